@@ -1,0 +1,46 @@
+// The frame loop's single pass: global keys, the state's work, present, pace.
+#include "game/frame.h"
+
+#include "game/game.h"
+#include "game/screens.h"
+#include "util/util.h"
+
+static void pace(Uint32 frameStart)
+{
+    while (SDL_GetTicks() - frameStart <= 9) {
+        SDL_Delay(1);
+    }
+    SDL_Delay(5);
+}
+
+void runFrame(Game& game)
+{
+    game.frameStart = SDL_GetTicks();
+    // Only the next start sees the new choice, through the settings file.
+    if (KeyPressedOnce(SDLK_f, game.fWasHeld)) {
+        game.fullscreen = !game.fullscreen;
+    }
+    // Each state test sees what the previous one changed in this frame.
+    if (game.state == Title) {
+        titleFrame(game);
+    }
+    if (game.state == Playing) {
+        updatePlaying(game);
+        drawPlayfield(game);
+    }
+    if (KeyPressedOnce(SDLK_p, game.pWasHeld)) {
+        if (game.state == Playing) {
+            game.state = Paused;
+        } else if (game.state == Paused) {
+            game.state = Playing;
+        }
+    }
+    if (game.state == GameOver) {
+        gameOverFrame(game);
+    }
+    SDL_Flip(game.screen);
+    if (CheckKey(SDLK_ESCAPE) || QuitRequestedBySystem()) {
+        game.quitRequested = true;
+    }
+    pace(game.frameStart);
+}

@@ -1,0 +1,51 @@
+// The record of the whole run: settings, screen state, score, text surfaces
+// and every playfield object. One instance, owned by the main function.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <cstdint>
+#include <string>
+
+#include "objects/object.h"
+
+enum GameState : int32_t {
+    Title = 0,
+    Playing = 1,
+    Paused = 2,
+    GameOver = 3,
+};
+
+constexpr int kEnemies = 10;
+constexpr int kMissiles = 100;
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+
+struct Game {
+    bool fullscreen = false;         // settings line 1; used at the next start
+    bool spareFlag = true;           // settings line 2; kept, otherwise unused
+    int32_t highScore = 0;           // settings line 3
+    GameState state = Title;
+    bool quitRequested = false;      // Escape or a quit from the system
+    int32_t fade = 0;                // 0..255, alpha of title, sprites and score line
+    int32_t score = 0;
+    int32_t pointsPerKill = 1;
+    int32_t fireCooldown = 0;        // frames until the next shot; runs below 0
+    Uint32 frameStart = 0;           // SDL_GetTicks() at the top of the frame
+    bool fWasHeld = false;           // F and P act once per press
+    bool pWasHeld = false;
+    SDL_Surface* screen = nullptr;
+    TTF_Font* font = nullptr;
+    SDL_Color textColour = {255, 255, 255, 0};
+    SDL_Surface* scoreText = nullptr;     // score line of the last frame that drew one
+    SDL_Surface* gameOverText = nullptr;  // "GAME OVER" of the last game-over frame
+    std::string scoreLine;
+    Object player;
+    Object* enemies = nullptr;         // kEnemies, created at start-up
+    Object* playerMissiles = nullptr;  // kMissiles
+    Object* enemyMissiles = nullptr;   // kMissiles
+};
+
+// The object arrays: created zeroed once per run, released at shutdown.
+void createObjects(Game& game);
+void releaseObjects(Game& game);

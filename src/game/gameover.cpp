@@ -1,0 +1,16 @@
+// The game-over screen: the text over the last playfield frame.
+#include "game/game.h"
+#include "game/screens.h"
+#include "util/util.h"
+
+void gameOverFrame(Game& game)
+{
+    if (game.gameOverText != nullptr) {
+        SDL_FreeSurface(game.gameOverText);
+    }
+    game.gameOverText = TTF_RenderText_Solid(game.font, "GAME OVER", game.textColour);
+    DrawSurface(260, 210, game.gameOverText, game.screen, 255);
+    if (startKeyHeld()) {
+        game.state = Title;
+    }
+}

@@ -1,0 +1,133 @@
+// The rules of play, one frame at a time.
+#include "game/game.h"
+#include "game/screens.h"
+#include "objects/collision.h"
+#include "util/util.h"
+
+// Free player missiles wait below this line, enemy missiles below the other.
+constexpr int32_t kPlayerMissileFreeBelow = 495;
+constexpr int32_t kEnemyMissileFreeBelow = 580;
+constexpr int32_t kPlayerMissileParked = 500;
+constexpr int32_t kEnemyMissileParked = 580;
+
+static bool overlap(const Object& a, const Object& b)
+{
+    return Collision(a.x, b.x, a.y, b.y, a.GetWidth(), b.GetWidth(), a.GetHeight(), b.GetHeight());
+}
+
+static bool untouchable()
+{
+    return CheckKey(SDLK_c);
+}
+
+// Points scored in a frame reach the best score at once, so that it is
+// never below a score the player has reached.
+static void catchUpHighScore(Game& game)
+{
+    if (game.score > game.highScore) {
+        game.highScore = game.score;
+    }
+}
+
+static void movePlayer(Game& game)
+{
+    Object& player = game.player;
+    if ((CheckKey(SDLK_RIGHT) || CheckKey(SDLK_6)) && player.x + 3 < kScreenWidth - player.GetWidth()) {
+        player.x += 3;
+    }
+    if ((CheckKey(SDLK_LEFT) || CheckKey(SDLK_4)) && player.x - 3 > 0) {
+        player.x -= 3;
+    }
+}
+
+static void firePlayerMissile(Game& game)
+{
+    if (game.fireCooldown >= 0) {
+        return;
+    }
+    const Object& player = game.player;
+    for (int k = 0; k < kMissiles; ++k) {
+        Object& missile = game.playerMissiles[k];
+        if (missile.y > kPlayerMissileFreeBelow) {
+            missile.SetPos(player.x + player.GetWidth() / 2 - missile.GetWidth() / 2, player.y);
+            game.fireCooldown = 3;
+            missile.velY = 30;
+            return;
+        }
+    }
+}
+
+// Enemy missiles are centred by the width an EnemyMissile reports, that of
+// the player missile's image.
+static void enemyFires(Game& game, const Object& enemy)
+{
+    for (int m = 0; m < kMissiles; ++m) {
+        Object& missile = game.enemyMissiles[m];
+        if (missile.y > kEnemyMissileFreeBelow) {
+            missile.SetPos(enemy.x + enemy.GetWidth() / 2 - missile.GetWidth() / 2,
+                           enemy.y + enemy.GetHeight());
+            return;
+        }
+    }
+}
+
+static void parkPlayerMissile(Object& missile)
+{
+    missile.y = kPlayerMissileParked;
+    missile.velY = 0;
+}
+
+// The player's contact tests sit in the otherwise-branch of each missile's
+// test, once per missile: that nesting is part of the rules.
+static void resolveHits(Game& game, Object& missile)
+{
+    for (int j = 0; j < kEnemies; ++j) {
+        Object& enemy = game.enemies[j];
+        if (overlap(enemy, missile)) {
+            game.score = ClampToInt32(int64_t{game.score} + game.pointsPerKill);
+            enemy.Spawn();
+            parkPlayerMissile(missile);
+        } else if (overlap(enemy, game.player) && !untouchable()) {
+            game.state = GameOver;
+        }
+    }
+    for (int m = 0; m < kMissiles; ++m) {
+        Object& enemyMissile = game.enemyMissiles[m];
+        if (overlap(enemyMissile, missile)) {
+            enemyMissile.y = kEnemyMissileParked;
+            parkPlayerMissile(missile);
+        } else if (overlap(enemyMissile, game.player) && !untouchable()) {
+            game.state = GameOver;
+        }
+    }
+}
+
+void updatePlaying(Game& game)
+{
+    if (game.fade <= 254) {
+        ++game.fade;
+    }
+    catchUpHighScore(game);
+    movePlayer(game);
+    game.fireCooldown = ClampToInt32(int64_t{game.fireCooldown} - 1);
+    if (CheckKey(SDLK_SPACE) || CheckKey(SDLK_5)) {
+        firePlayerMissile(game);
+    }
+    for (int j = 0; j < kEnemies; ++j) {
+        if (RandomNumber(1, 100) == 5) {
+            enemyFires(game, game.enemies[j]);
+        }
+        game.enemies[j].Move();
+    }
+    for (int m = 0; m < kMissiles; ++m) {
+        game.enemyMissiles[m].y = ClampToInt32(int64_t{game.enemyMissiles[m].y} + 10);
+    }
+    // Free missiles keep falling and take part in every test, like the rest.
+    for (int k = 0; k < kMissiles; ++k) {
+        Object& missile = game.playerMissiles[k];
+        missile.velY = ClampToInt32(int64_t{missile.velY} - 1);
+        missile.y = ClampToInt32(int64_t{missile.y} - missile.velY);
+        resolveHits(game, missile);
+    }
+    catchUpHighScore(game);
+}

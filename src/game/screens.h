@@ -1,0 +1,28 @@
+// The per-state frame work that the frame loop calls, and the reset that
+// begins every game.
+#pragma once
+
+struct Game;
+
+// Enter or 1, the keys that leave the title and the game-over screen.
+bool startKeyHeld();
+
+// Title: fades in over the previous frame with the score line; Enter or 1
+// starts a game. Sleeps 50 ms of its own.
+void titleFrame(Game& game);
+
+// Puts the player on the bottom edge, spawns the enemies and parks every
+// missile below the screen. Missiles keep their x, the cooldown keeps running.
+void startGame(Game& game);
+
+// Renders "Score: ... High Score: ..." anew into game.scoreText.
+void renderScoreLine(Game& game);
+
+// One frame of play: moves, shots, enemy turns, missiles, hits and contact.
+void updatePlaying(Game& game);
+
+// Paints the playfield of the current frame, back to front.
+void drawPlayfield(Game& game);
+
+// "GAME OVER" over the last playfield; Enter or 1 goes back to the title.
+void gameOverFrame(Game& game);

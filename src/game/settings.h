@@ -1,0 +1,27 @@
+// The settings file: full-screen choice, a spare flag and the best score,
+// one value a line.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+struct Game;
+
+inline constexpr const char* kSettingsPath = "data/config/config.dat";
+
+// Reads fullscreen, spareFlag and highScore in that order. Reading stops at
+// the first value that is missing or malformed; it and the later ones keep
+// what the record held. Flags take only 0 or 1, the score only int32 values.
+void loadSettings(std::istream& in, Game& game);
+
+// Writes the three values as "1"/"0", "1"/"0" and a decimal number, each on
+// a line of its own.
+void saveSettings(std::ostream& out, const Game& game);
+
+// A file that cannot be opened leaves the defaults in place.
+void loadSettingsFile(Game& game, const std::string& path);
+
+// Replaces the file in one step (temporary file, then rename), creating its
+// folder if needed, so that a crash or a full disk mid-write never leaves a
+// damaged file. On failure, returns false with the reason in `error`.
+bool saveSettingsFile(const Game& game, const std::string& path, std::string& error);

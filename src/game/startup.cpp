@@ -1,0 +1,126 @@
+// Start-up and shutdown of SDL, the window, the font and the images.
+#include "game/startup.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <SDL_image.h>
+
+#include "game/font.h"
+#include "game/game.h"
+#include "util/util.h"
+
+static const char* const kFinished = " Sorry, but you are finished here.";
+
+void fatalExit(const std::string& message)
+{
+    std::fprintf(stderr, "\n%s\n", message.c_str());
+    std::exit(1);
+}
+
+static void startSdl()
+{
+    // No sound is ever played: a machine without audio still gets the game.
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) != 0 && SDL_Init(SDL_INIT_VIDEO) != 0) {
+        fatalExit(std::string("SDL init failed.") + kFinished);
+    }
+}
+
+// With no display SDL quietly falls back to its off-screen driver and the
+// game would run unseen for ever; only a driver chosen on purpose counts.
+static bool videoDriverUsable()
+{
+    char name[32] = "";
+    if (SDL_VideoDriverName(name, sizeof name) == nullptr) {
+        return false;
+    }
+    const char* requested = std::getenv("SDL_VIDEODRIVER");
+    return std::strcmp(name, "offscreen") != 0
+        || (requested != nullptr && std::strcmp(requested, "offscreen") == 0);
+}
+
+static void openWindow(Game& game)
+{
+    const char* const failure = "Unable to make the SDL window.";
+    if (!videoDriverUsable()) {
+        fatalExit(std::string(failure) + kFinished);
+    }
+    if (game.fullscreen) {
+        game.screen = SDL_SetVideoMode(kScreenWidth, kScreenHeight, 32, SDL_FULLSCREEN | SDL_DOUBLEBUF);
+    }
+    if (game.screen == nullptr) {
+        game.screen = SDL_SetVideoMode(kScreenWidth, kScreenHeight, 32, SDL_DOUBLEBUF);
+    }
+    if (game.screen == nullptr) {
+        fatalExit(std::string(failure) + kFinished);
+    }
+    // A new screen's pixels are not cleared, and the title fades in over them.
+    SDL_FillRect(game.screen, nullptr, SDL_MapRGB(game.screen->format, 0, 0, 0));
+}
+
+static void openFont(Game& game)
+{
+    if (TTF_Init() == -1) {
+        fatalExit(std::string("Can't init the font.") + kFinished);
+    }
+    game.font = openGameFont();
+    if (game.font == nullptr) {
+        fatalExit("You must have the Courier New font installed. If you can't get it, copy another "
+                  "truetype font and call it COURBD.TTF in the fonts directory.");
+    }
+}
+
+struct ImageSlot {
+    const char* path;
+    SDL_Surface** slot;
+};
+
+static const ImageSlot kImages[] = {
+    {"data/art/background.png", &img_background},
+    {"data/art/enemy.png", &img_enemy},
+    {"data/art/you.png", &img_player},
+    {"data/art/missile.png", &img_missile},
+    {"data/art/enemymissile.png", &img_enemyMissile},
+    {"data/art/title.png", &img_title},
+};
+
+static void loadImages()
+{
+    for (const ImageSlot& image : kImages) {
+        *image.slot = LoadImage(image.path);
+        if (*image.slot == nullptr) {
+            fatalExit(std::string("Can't load the image ") + image.path + " (" + IMG_GetError()
+                      + ")." + kFinished);
+        }
+    }
+}
+
+void startUp(Game& game)
+{
+    startSdl();
+    SDL_WM_SetCaption("Tolvane", nullptr);
+    openWindow(game);
+    openFont(game);
+    loadImages();
+}
+
+static void freeSurface(SDL_Surface*& surface)
+{
+    if (surface != nullptr) {
+        SDL_FreeSurface(surface);
+        surface = nullptr;
+    }
+}
+
+void shutDown(Game& game)
+{
+    for (const ImageSlot& image : kImages) {
+        freeSurface(*image.slot);
+    }
+    freeSurface(game.scoreText);
+    freeSurface(game.gameOverText);
+    TTF_CloseFont(game.font);
+    game.font = nullptr;
+    TTF_Quit();
+    SDL_Quit();
+}

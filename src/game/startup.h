@@ -1,0 +1,17 @@
+// Bringing the run up and down: SDL, the window, the font and the images.
+#pragma once
+
+#include <string>
+
+struct Game;
+
+// Writes a line end, the message and a line end to standard error and ends
+// the process with status 1. SDL_Quit runs at exit and restores the display.
+[[noreturn]] void fatalExit(const std::string& message);
+
+// Everything after the objects and settings: SDL, caption, video mode, font
+// library, font and the six images. Any failure is fatal.
+void startUp(Game& game);
+
+// Frees the images and text surfaces, closes the font, shuts SDL down.
+void shutDown(Game& game);

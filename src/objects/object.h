@@ -1,0 +1,45 @@
+// Every playfield thing (player, enemies, both kinds of missile) and the
+// sprite images whose sizes they report.
+#pragma once
+
+#include <SDL.h>
+#include <cstdint>
+
+enum ObjectType : int32_t {
+    Player = 0,
+    Enemy = 2,
+    EnemyMissile = 4,
+    PlayerMissile = 6,
+};
+
+// Filled at start-up, freed at shutdown; objects read their sizes here.
+extern SDL_Surface* img_background;
+extern SDL_Surface* img_enemy;
+extern SDL_Surface* img_player;
+extern SDL_Surface* img_missile;
+extern SDL_Surface* img_enemyMissile;
+extern SDL_Surface* img_title;
+
+class Object {
+public:
+    int32_t x = 0;     // left edge, pixels
+    int32_t y = 0;     // top edge, pixels, growing downwards
+    int32_t velX = 0;  // pixels per step
+    int32_t velY = 0;  // pixels per step; sign convention depends on the kind
+    int32_t type = Player;
+
+    void SetPos(int32_t newX, int32_t newY);
+    void SetVel(int32_t newVelX, int32_t newVelY);
+
+    // One wandering step of an enemy: move, bounce off the screen's edges,
+    // now and then re-aim, and sometimes turn back up in the lower half.
+    void Move();
+
+    // Re-enters an enemy at the top edge with a random position and heading.
+    void Spawn();
+
+    // Size of the kind's sprite; -1 for an unknown kind. Enemy missiles
+    // report the player missile's image.
+    int32_t GetWidth() const;
+    int32_t GetHeight() const;
+};

@@ -1,0 +1,51 @@
+// Keyboard, random numbers, images, blits and number text: the one place
+// that talks to SDL's input and surfaces on behalf of the rules and screens.
+#pragma once
+
+#include <SDL.h>
+#include <cstdint>
+#include <string>
+
+// True while the key is held. Pumps SDL's events on every call, so the
+// answer is as fresh as the call; level-triggered, read once per frame.
+bool CheckKey(SDLKey key);
+
+// True on the first call that sees the key held after a call that saw it
+// released. `wasHeld` carries the previous answer between frames; F and P
+// go through here so that one press toggles once however long it is held.
+bool KeyPressedOnce(SDLKey key, bool& wasHeld);
+
+// Empties SDL's event queue and tells whether a quit (window close, SIGTERM,
+// Ctrl-C) was among the events. The queue is small and drops new events,
+// quit included, once full, so it is drained every frame.
+bool QuitRequestedBySystem();
+
+// rand() % high + 1, drawn again until it lies in low..high.
+// Callers pass 1 <= low <= high.
+int32_t RandomNumber(int32_t low, int32_t high);
+
+int32_t Power(int32_t base, int32_t count);
+
+// Decimal digits to a number, without sign or validation: each character
+// counts its code minus '0' at its place value. Wraps instead of overflowing.
+int32_t CharToInt(const char* text);
+
+// Exactly seven characters: zero-padded decimal for 0..9,999,999, and for
+// other values the digit arithmetic carried on past '0'..'9'.
+std::string IntToChar(int32_t value);
+
+// Sticks at the int32 limits instead of wrapping: quantities that grow for as
+// long as a game runs (falling free missiles, the fire cooldown) are worked
+// out in 64 bits and brought back through here.
+int32_t ClampToInt32(int64_t value);
+
+// The file converted to the display's format (alpha channel dropped),
+// or nullptr if it cannot be loaded or converted.
+SDL_Surface* LoadImage(const char* path);
+
+// Blits the whole source at (x, y) with one alpha for the whole surface
+// (low 8 bits: 0 invisible, 255 a plain opaque copy). The alpha stays set on
+// the source. A missing source, or a position beyond the 16 bits that SDL's
+// rectangles hold, draws nothing.
+void DrawSurface(int32_t x, int32_t y, SDL_Surface* source, SDL_Surface* destination,
+                 int32_t alpha);

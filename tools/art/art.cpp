@@ -1,0 +1,373 @@
+// Procedural art: a calm starfield, pixel-art sprites and the title card.
+#include "art.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <png.h>
+#include <stdexcept>
+
+#include "game/font.h"
+
+namespace {
+
+// Every sprite sits on a box of this colour, the playfield's own, so that
+// the box vanishes against the background at every alpha.
+constexpr uint32_t kSpace = 0x07091A;
+
+struct Rgb {
+    double r, g, b;
+};
+
+Rgb unpack(uint32_t c)
+{
+    return {double((c >> 16) & 0xFF), double((c >> 8) & 0xFF), double(c & 0xFF)};
+}
+
+uint32_t pack(Rgb c)
+{
+    auto channel = [](double v) { return uint32_t(std::clamp(std::lround(v), 0L, 255L)); };
+    return channel(c.r) << 16 | channel(c.g) << 8 | channel(c.b);
+}
+
+// Mixes `colour` over the pixel by `amount` (0 keeps it, 1 replaces it).
+void blend(Image& image, int x, int y, uint32_t colour, double amount)
+{
+    if (x < 0 || y < 0 || x >= image.width || y >= image.height || amount <= 0) {
+        return;
+    }
+    amount = std::min(amount, 1.0);
+    uint32_t& pixel = image.pixels[size_t(y) * image.width + x];
+    const Rgb a = unpack(pixel);
+    const Rgb b = unpack(colour);
+    pixel = pack({a.r + (b.r - a.r) * amount, a.g + (b.g - a.g) * amount, a.b + (b.b - a.b) * amount});
+}
+
+Image blank(int width, int height, uint32_t colour)
+{
+    return Image{width, height, std::vector<uint32_t>(size_t(width) * height, colour)};
+}
+
+// A small fixed generator: the art must not depend on the C library's rand().
+struct Lcg {
+    uint32_t state;
+    uint32_t next()
+    {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    }
+    double unit() { return next() / double(1u << 24); }
+    int below(int n) { return int(next() % uint32_t(n)); }
+};
+
+// Sparse stars, a few of them bright with a cross glint. The strip at the
+// top, where the score line is written, gets only the faintest.
+void drawStars(Image& image, uint32_t seed, int count)
+{
+    Lcg rng{seed};
+    const uint32_t tints[] = {0xFFFFFF, 0xBFD4FF, 0xFFE9C4, 0xC8FFF4};
+    for (int i = 0; i < count; ++i) {
+        const int x = rng.below(image.width);
+        const int y = rng.below(image.height);
+        const uint32_t tint = tints[rng.below(4)];
+        double brightness = 0.15 + 0.55 * rng.unit() * rng.unit();
+        if (y < 34) {
+            brightness = std::min(brightness, 0.22);
+        }
+        blend(image, x, y, tint, brightness);
+        if (y >= 34 && rng.below(18) == 0) {
+            blend(image, x, y, tint, 0.95);
+            for (int d = 1; d <= 2; ++d) {
+                const double glint = 0.45 / d;
+                blend(image, x - d, y, tint, glint);
+                blend(image, x + d, y, tint, glint);
+                blend(image, x, y - d, tint, glint);
+                blend(image, x, y + d, tint, glint);
+            }
+        }
+    }
+}
+
+// A faint violet and teal haze across the middle band, kept dim enough that
+// a sprite's box over it cannot be made out.
+void drawHaze(Image& image)
+{
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const double u = x / 640.0;
+            const double v = y / 480.0;
+            const double band = std::exp(-std::pow((v - 0.55 + 0.18 * std::sin(u * 5.1)) / 0.22, 2));
+            const double ripple = 0.5 + 0.5 * std::sin(u * 11.0 + std::sin(v * 7.0) * 2.0);
+            const double violet = band * (0.6 + 0.4 * ripple);
+            const double teal = band * (1.0 - ripple) * 0.7;
+            blend(image, x, y, 0x2A1850, violet * 0.16);
+            blend(image, x, y, 0x0E3440, teal * 0.12);
+        }
+    }
+}
+
+Image makeBackground()
+{
+    Image image = blank(640, 480, kSpace);
+    drawHaze(image);
+    drawStars(image, 0x70A1u, 260);
+    return image;
+}
+
+// Pixel art from rows of palette letters; '.' is the playfield's colour.
+Image fromPixelArt(const std::vector<std::string>& rows, const std::map<char, uint32_t>& palette,
+                   int scale)
+{
+    const int width = int(rows.front().size());
+    Image image = blank(width * scale, int(rows.size()) * scale, kSpace);
+    for (size_t y = 0; y < rows.size(); ++y) {
+        if (int(rows[y].size()) != width) {
+            throw std::logic_error("pixel art rows differ in length");
+        }
+        for (int x = 0; x < width; ++x) {
+            const char c = rows[y][size_t(x)];
+            if (c == '.') {
+                continue;
+            }
+            for (int dy = 0; dy < scale; ++dy) {
+                for (int dx = 0; dx < scale; ++dx) {
+                    blend(image, x * scale + dx, int(y) * scale + dy, palette.at(c), 1.0);
+                }
+            }
+        }
+    }
+    return image;
+}
+
+const std::vector<std::string> kShip = {
+    ".........WW.........",
+    "........WCCW........",
+    "........CYYC........",
+    ".......BCYYCB.......",
+    ".......BCCCCB.......",
+    "......BCCWWCCB......",
+    "......BCCCCCCB......",
+    ".G....BCCCCCCB....G.",
+    ".G...BCCCCCCCCB...G.",
+    ".GB.BCCCWWWWCCCB.BG.",
+    ".GBBCCCCCCCCCCCCBBG.",
+    "GBBCCCCBBBBBBCCCCBBG",
+    "GBCCCB.BRRRRB.BCCCBG",
+    "GB.BB..BRYYRB..BB.BG",
+    "G.......RYYR.......G",
+    ".........YY.........",
+};
+
+const std::map<char, uint32_t> kShipColours = {
+    {'W', 0xF2FBFF}, {'C', 0x3FB8E8}, {'B', 0x1E5C9A}, {'Y', 0xFFE36E},
+    {'R', 0xFF7A2E}, {'G', 0x9AA7B8},
+};
+
+const std::vector<std::string> kEnemy = {
+    "....P........P....",
+    ".....P......P.....",
+    "....PMMMMMMMMP....",
+    "...PMMMMMMMMMMP...",
+    "..PMMEEMMMMEEMMP..",
+    ".PMMMEWMMMMEWMMMP.",
+    "PMMMMMMMMMMMMMMMMP",
+    "PMMPMMMMMMMMMMPMMP",
+    "PMP.PMMMMMMMMP.PMP",
+    "PP..PMLLLLLLMP..PP",
+    "P...PMMMMMMMMP...P",
+    "....PP.PMMP.PP....",
+    "...PP..P..P..PP...",
+    "..PP..........PP..",
+};
+
+const std::map<char, uint32_t> kEnemyColours = {
+    {'P', 0x7A1F8C}, {'M', 0xD2449E}, {'E', 0xFFD23C}, {'W', 0xFFFFFF}, {'L', 0x8CFF5A},
+};
+
+// A bolt 4 wide, brightest along its core, with a glowing head at `headTop`
+// (the player's flies up, the enemy's falls down).
+Image makeBolt(uint32_t edge, uint32_t core, uint32_t head, bool headTop)
+{
+    Image image = blank(4, 12, kSpace);
+    for (int y = 0; y < 12; ++y) {
+        const int fromHead = headTop ? y : 11 - y;
+        const double strength = 1.0 - fromHead / 14.0;
+        const bool tip = fromHead == 0;
+        blend(image, 0, y, edge, tip ? 0.0 : strength * 0.85);
+        blend(image, 3, y, edge, tip ? 0.0 : strength * 0.85);
+        blend(image, 1, y, fromHead < 3 ? head : core, strength);
+        blend(image, 2, y, fromHead < 3 ? head : core, strength);
+    }
+    return image;
+}
+
+// Mask of a text line set in the game's face; its alpha drives the colour.
+SDL_Surface* renderText(TTF_Font* font, const char* text)
+{
+    const SDL_Color white = {255, 255, 255, 0};
+    return TTF_RenderText_Blended(font, text, white);
+}
+
+double maskAt(SDL_Surface* mask, int x, int y)
+{
+    const auto* row = static_cast<const uint8_t*>(mask->pixels) + y * mask->pitch;
+    Uint32 value;
+    std::memcpy(&value, row + x * 4, 4);
+    Uint8 r, g, b, a;
+    SDL_GetRGBA(value, mask->format, &r, &g, &b, &a);
+    return a / 255.0;
+}
+
+// Draws the text with its top-left at (x, y); the colour may vary down the
+// glyphs (`bottom` at their foot), and a dark shadow sets it off the stars.
+void stamp(Image& image, TTF_Font* font, const char* text, int x, int y, uint32_t top,
+           uint32_t bottom, int shadow)
+{
+    SDL_Surface* mask = renderText(font, text);
+    if (mask == nullptr) {
+        return;
+    }
+    SDL_LockSurface(mask);
+    for (int pass = shadow > 0 ? 0 : 1; pass < 2; ++pass) {
+        const int offset = pass == 0 ? shadow : 0;
+        for (int my = 0; my < mask->h; ++my) {
+            const double t = mask->h > 1 ? my / double(mask->h - 1) : 0.0;
+            const Rgb a = unpack(top);
+            const Rgb b = unpack(bottom);
+            const uint32_t colour = pass == 0 ? 0x000000
+                                              : pack({a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t,
+                                                      a.b + (b.b - a.b) * t});
+            for (int mx = 0; mx < mask->w; ++mx) {
+                blend(image, x + mx + offset, y + my + offset, colour,
+                      maskAt(mask, mx, my) * (pass == 0 ? 0.8 : 1.0));
+            }
+        }
+    }
+    SDL_UnlockSurface(mask);
+    SDL_FreeSurface(mask);
+}
+
+int textWidth(TTF_Font* font, const char* text)
+{
+    int w = 0, h = 0;
+    TTF_SizeText(font, text, &w, &h);
+    return w;
+}
+
+void stampCentred(Image& image, TTF_Font* font, const char* text, int y, uint32_t top,
+                  uint32_t bottom, int shadow)
+{
+    stamp(image, font, text, (image.width - textWidth(font, text)) / 2, y, top, bottom, shadow);
+}
+
+// A soft glow behind the name, so it reads as lit rather than pasted on.
+void glow(Image& image, int cx, int cy, int rx, int ry, uint32_t colour, double strength)
+{
+    for (int y = cy - ry * 2; y <= cy + ry * 2; ++y) {
+        for (int x = cx - rx * 2; x <= cx + rx * 2; ++x) {
+            const double dx = (x - cx) / double(rx);
+            const double dy = (y - cy) / double(ry);
+            blend(image, x, y, colour, strength * std::exp(-(dx * dx + dy * dy)));
+        }
+    }
+}
+
+void paste(Image& image, const Image& sprite, int left, int top)
+{
+    for (int y = 0; y < sprite.height; ++y) {
+        for (int x = 0; x < sprite.width; ++x) {
+            const uint32_t c = sprite.pixels[size_t(y) * sprite.width + x];
+            if (c != kSpace) {
+                blend(image, left + x, top + y, c, 1.0);
+            }
+        }
+    }
+}
+
+struct KeyLine {
+    const char* keys;
+    const char* action;
+};
+
+const KeyLine kKeys[] = {
+    {"Enter or 1", "start"},
+    {"Arrows or 4 6", "move"},
+    {"Space or 5", "fire"},
+    {"P", "pause"},
+    {"F", "full screen, next run"},
+    {"Esc", "quit"},
+};
+
+Image makeTitle(TTF_Font* big, TTF_Font* small, TTF_Font* body)
+{
+    Image image = makeBackground();
+    glow(image, 320, 128, 230, 48, 0x5A2A8C, 0.35);
+    stampCentred(image, big, "TOLVANE", 78, 0xFFF2A8, 0xFF8A1E, 4);
+    stampCentred(image, small, "hold the line at the bottom of the sky", 182, 0x9FC8FF, 0x9FC8FF, 2);
+
+    paste(image, fromPixelArt(kEnemy, kEnemyColours, 3), 34, 100);
+    paste(image, fromPixelArt(kShip, kShipColours, 3), 546, 98);
+
+    int y = 236;
+    for (const KeyLine& line : kKeys) {
+        stamp(image, body, line.keys, 130, y, 0x6FE3FF, 0x3FB8E8, 2);
+        stamp(image, body, line.action, 330, y, 0xE8ECF4, 0xB8C0D0, 2);
+        y += 30;
+    }
+    stampCentred(image, body, "Press Enter to play", 426, 0xFFE36E, 0xFFB030, 2);
+    return image;
+}
+
+}  // namespace
+
+std::vector<ArtFile> makeAllArt()
+{
+    std::vector<ArtFile> files;
+    const std::string fontFile = findCourierBold();
+    if (TTF_Init() == -1) {
+        return files;
+    }
+    TTF_Font* big = TTF_OpenFont(fontFile.c_str(), 92);
+    TTF_Font* small = TTF_OpenFont(fontFile.c_str(), 16);
+    TTF_Font* body = TTF_OpenFont(fontFile.c_str(), 20);
+    if (big != nullptr && small != nullptr && body != nullptr) {
+        files.push_back({"background.png", makeBackground()});
+        files.push_back({"enemy.png", fromPixelArt(kEnemy, kEnemyColours, 2)});
+        files.push_back({"you.png", fromPixelArt(kShip, kShipColours, 2)});
+        files.push_back({"missile.png", makeBolt(0x1FA8D8, 0xBFF4FF, 0xFFFFFF, true)});
+        files.push_back({"enemymissile.png", makeBolt(0xC8281E, 0xFF8A2E, 0xFFE36E, false)});
+        files.push_back({"title.png", makeTitle(big, small, body)});
+    }
+    for (TTF_Font* font : {big, small, body}) {
+        if (font != nullptr) {
+            TTF_CloseFont(font);
+        }
+    }
+    TTF_Quit();
+    return files;
+}
+
+bool writePng(const std::string& path, const Image& image, std::string& error)
+{
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = png_uint_32(image.width);
+    png.height = png_uint_32(image.height);
+    png.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> bytes;
+    bytes.reserve(image.pixels.size() * 3);
+    for (uint32_t c : image.pixels) {
+        bytes.push_back(uint8_t(c >> 16));
+        bytes.push_back(uint8_t(c >> 8));
+        bytes.push_back(uint8_t(c));
+    }
+    if (png_image_write_to_file(&png, path.c_str(), 0, bytes.data(), 0, nullptr) == 0) {
+        error = png.message;
+        return false;
+    }
+    return true;
+}
