@@ -1,0 +1,24 @@
+# Installs missing Debian packages (through sudo when not root). Sourced by
+# ./play and ./test; `apt-get update` runs only when something is missing.
+
+game_packages=(cmake make g++ pkg-config libsdl1.2-compat-dev libsdl-image1.2-dev
+    libsdl-ttf2.0-dev libfontconfig-dev fonts-liberation2)
+
+test_packages=(libpng-dev libgtest-dev libbenchmark-dev xvfb xdotool imagemagick
+    clang libclang-rt-14-dev)
+
+ensure_packages() {
+    local missing=()
+    local package
+    for package in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$package")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local sudo=()
+    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    echo "Installing: ${missing[*]}"
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}

@@ -1,0 +1,40 @@
+// A real SDL screen on the dummy video driver, sprites of known sizes and
+// colours in the image slots, the game's font, and a fresh Game record:
+// enough to run the game's own frame work without a display.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "game/game.h"
+
+// Sprite sizes and colours the headless fixture puts into the slots.
+struct SpriteSpec {
+    int w, h;
+    Uint8 r, g, b;
+};
+inline constexpr SpriteSpec kPlayerSprite = {40, 32, 0, 200, 255};
+inline constexpr SpriteSpec kEnemySprite = {36, 28, 220, 60, 160};
+inline constexpr SpriteSpec kMissileSprite = {4, 12, 200, 255, 255};
+inline constexpr SpriteSpec kEnemyMissileSprite = {6, 10, 255, 120, 40};
+inline constexpr SpriteSpec kBackgroundSprite = {640, 480, 10, 12, 30};
+inline constexpr SpriteSpec kTitleSprite = {640, 480, 90, 70, 20};
+
+class Headless : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Holds or releases a key as SDL's key table sees it.
+    static void setKey(SDLKey key, bool held);
+    static void releaseAllKeys();
+
+    // Colour of a screen pixel as 0xRRGGBB.
+    uint32_t pixel(int x, int y) const;
+
+    // How many pixels of the rectangle have exactly this colour.
+    int countPixels(uint32_t rgb, int x, int y, int w, int h) const;
+
+    Game game;
+};
+
+uint32_t rgbOf(const SpriteSpec& sprite);
