@@ -66,30 +66,3 @@ void Object::Spawn()
         velX = -velX;
     }
 }
-
-static SDL_Surface* SpriteOf(int32_t type)
-{
-    switch (type) {
-    case Player:
-        return img_player;
-    case Enemy:
-        return img_enemy;
-    case EnemyMissile:
-    case PlayerMissile:
-        return img_missile;
-    default:
-        return nullptr;
-    }
-}
-
-int32_t Object::GetWidth() const
-{
-    const SDL_Surface* sprite = SpriteOf(type);
-    return sprite != nullptr ? sprite->w : -1;
-}
-
-int32_t Object::GetHeight() const
-{
-    const SDL_Surface* sprite = SpriteOf(type);
-    return sprite != nullptr ? sprite->h : -1;
-}

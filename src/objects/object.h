@@ -42,4 +42,35 @@ public:
     // report the player missile's image.
     int32_t GetWidth() const;
     int32_t GetHeight() const;
+
+private:
+    SDL_Surface* Sprite() const;
 };
+
+// Inline: the hit tests ask for sizes tens of thousands of times a frame.
+inline SDL_Surface* Object::Sprite() const
+{
+    switch (type) {
+    case Player:
+        return img_player;
+    case Enemy:
+        return img_enemy;
+    case EnemyMissile:
+    case PlayerMissile:
+        return img_missile;
+    default:
+        return nullptr;
+    }
+}
+
+inline int32_t Object::GetWidth() const
+{
+    const SDL_Surface* sprite = Sprite();
+    return sprite != nullptr ? sprite->w : -1;
+}
+
+inline int32_t Object::GetHeight() const
+{
+    const SDL_Surface* sprite = Sprite();
+    return sprite != nullptr ? sprite->h : -1;
+}
