@@ -1,0 +1,306 @@
+// The end-to-end harness: X server, sandboxes, the game process, xdotool.
+#include "harness.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+namespace e2e {
+
+namespace {
+
+pid_t xServer = -1;
+
+void sleepFor(double seconds)
+{
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+}  // namespace
+
+std::string Shell(const std::string& command)
+{
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return out;
+    }
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        out.append(buffer, n);
+    }
+    pclose(pipe);
+    return out;
+}
+
+void StartXServer()
+{
+    int fds[2];
+    if (pipe(fds) != 0) {
+        throw std::runtime_error("pipe");
+    }
+    xServer = fork();
+    if (xServer == 0) {
+        close(fds[0]);
+        const std::string fd = std::to_string(fds[1]);
+        const int devnull = open("/dev/null", O_WRONLY);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten",
+               "tcp", "-noreset", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string display;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') {
+        display += c;
+    }
+    close(fds[0]);
+    if (display.empty()) {
+        throw std::runtime_error("Xvfb did not start");
+    }
+    setenv("DISPLAY", (":" + display).c_str(), 1);
+}
+
+void StopXServer()
+{
+    if (xServer > 0) {
+        kill(xServer, SIGTERM);
+        waitpid(xServer, nullptr, 0);
+        xServer = -1;
+    }
+}
+
+Sandbox::Sandbox()
+{
+    char pattern[] = "/tmp/tolvane-e2e-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+        throw std::runtime_error("mkdtemp");
+    }
+    root_ = pattern;
+    fs::create_directories(root_ / "data/config");
+    fs::copy(fs::path(TOLVANE_SOURCE_DIR) / "data/art", root_ / "data/art");
+}
+
+Sandbox::~Sandbox()
+{
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+}
+
+void Sandbox::writeSettings(const std::string& content) const
+{
+    std::ofstream(settingsPath(), std::ios::binary) << content;
+}
+
+std::optional<std::string> Sandbox::readSettings() const
+{
+    std::ifstream in(settingsPath(), std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+uint32_t Screenshot::at(int x, int y) const
+{
+    const size_t i = (size_t(y) * width + x) * 3;
+    return uint32_t(rgb[i]) << 16 | uint32_t(rgb[i + 1]) << 8 | rgb[i + 2];
+}
+
+double Screenshot::meanBrightness() const
+{
+    double sum = 0;
+    for (uint8_t v : rgb) {
+        sum += v;
+    }
+    return rgb.empty() ? 0 : sum / rgb.size();
+}
+
+int Screenshot::count(uint32_t colour, int x0, int y0, int w, int h) const
+{
+    int n = 0;
+    for (int y = y0; y < y0 + h; ++y) {
+        for (int x = x0; x < x0 + w; ++x) {
+            n += at(x, y) == colour;
+        }
+    }
+    return n;
+}
+
+void Screenshot::savePng(const fs::path& path) const
+{
+    const fs::path raw = path.string() + ".rgb";
+    std::ofstream(raw, std::ios::binary).write(reinterpret_cast<const char*>(rgb.data()),
+                                               std::streamsize(rgb.size()));
+    Shell("convert -size " + std::to_string(width) + "x" + std::to_string(height) + " -depth 8 rgb:'"
+        + raw.string() + "' '" + path.string() + "'");
+    fs::remove(raw);
+}
+
+Screenshot ReadImage(const fs::path& path)
+{
+    Screenshot shot;
+    const std::string size = Shell("identify -format '%w %h' '" + path.string() + "'");
+    if (std::sscanf(size.c_str(), "%d %d", &shot.width, &shot.height) != 2) {
+        return shot;
+    }
+    const std::string bytes = Shell("convert '" + path.string() + "' -depth 8 rgb:-");
+    shot.rgb.assign(bytes.begin(), bytes.end());
+    if (shot.rgb.size() != size_t(shot.width) * shot.height * 3) {
+        shot = Screenshot{};
+    }
+    return shot;
+}
+
+Screenshot TakeScreenshot()
+{
+    Screenshot shot;
+    shot.width = 640;
+    shot.height = 480;
+    const std::string bytes = Shell("import -window root -depth 8 rgb:-");
+    shot.rgb.assign(bytes.begin(), bytes.end());
+    if (shot.rgb.size() != 640u * 480u * 3u) {
+        throw std::runtime_error("screenshot failed");
+    }
+    return shot;
+}
+
+fs::path ShotsFolder()
+{
+    const fs::path folder = fs::path(TOLVANE_BINARY_DIR) / "screenshots";
+    fs::create_directories(folder);
+    return folder;
+}
+
+GameRun::GameRun(const Sandbox& sandbox, const Env& env)
+{
+    errPath_ = sandbox.root() / "stderr.txt";
+    pid_ = fork();
+    if (pid_ == 0) {
+        if (chdir(sandbox.root().c_str()) != 0) {
+            _exit(126);
+        }
+        std::FILE* err = std::fopen(errPath_.c_str(), "w");
+        dup2(fileno(err), 2);
+        // As on a desktop session; SDL complains on stderr without it.
+        const fs::path runtime = sandbox.root() / "runtime";
+        fs::create_directories(runtime);
+        fs::permissions(runtime, fs::perms::owner_all);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        for (const auto& [name, value] : env) {
+            if (value) {
+                setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                unsetenv(name.c_str());
+            }
+        }
+        // Started from a test, SIGINT may be ignored; put it back as a
+        // terminal would have it.
+        ::signal(SIGINT, SIG_DFL);
+        execl(TOLVANE_BINARY, TOLVANE_BINARY, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+}
+
+GameRun::~GameRun()
+{
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+}
+
+static std::string findWindow()
+{
+    const std::string found = Shell("xdotool search --onlyvisible --name '^Tolvane$' 2>/dev/null");
+    return found.substr(0, found.find('\n'));
+}
+
+std::string GameRun::waitForWindow(std::chrono::milliseconds timeout)
+{
+    // SDL may replace its first window right after showing it (full screen
+    // does), so a window counts once it has stayed the same for a moment.
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::string previous;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::string found = findWindow();
+        if (!found.empty() && found == previous) {
+            window_ = found;
+            focus();
+            return window_;
+        }
+        previous = found;
+        sleepFor(0.25);
+    }
+    return "";
+}
+
+void GameRun::focus()
+{
+    window_ = findWindow();
+    if (!window_.empty()) {
+        Shell("xdotool windowfocus " + window_ + " 2>/dev/null");
+    }
+}
+
+void GameRun::hold(const std::string& key, double seconds)
+{
+    press(key);
+    sleepFor(seconds);
+    release(key);
+}
+
+void GameRun::press(const std::string& key)
+{
+    focus();
+    Shell("xdotool keydown " + key);
+}
+
+void GameRun::release(const std::string& key)
+{
+    Shell("xdotool keyup " + key);
+}
+
+void GameRun::tap(const std::string& key)
+{
+    focus();
+    Shell("xdotool key --delay 0 " + key);
+}
+
+void GameRun::signal(int number)
+{
+    kill(pid_, number);
+}
+
+int GameRun::waitForExit(std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        sleepFor(0.02);
+    }
+    return -1;
+}
+
+std::string GameRun::standardError() const
+{
+    std::ifstream in(errPath_, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace e2e

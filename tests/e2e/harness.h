@@ -1,0 +1,89 @@
+// Drives the real game binary in a private X server: sandboxes with their
+// own data folder, real key events through xdotool, screenshots by pixel.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+// Starts Xvfb on a free display for the whole test program and points
+// DISPLAY at it.
+void StartXServer();
+void StopXServer();
+
+// A working folder for one run: data/art copied from the repository (so a
+// test may remove a file) and data/config, optionally with a settings file.
+class Sandbox {
+public:
+    Sandbox();
+    ~Sandbox();
+    fs::path root() const { return root_; }
+    fs::path settingsPath() const { return root_ / "data/config/config.dat"; }
+    void writeSettings(const std::string& content) const;
+    std::optional<std::string> readSettings() const;
+
+private:
+    fs::path root_;
+};
+
+struct Screenshot {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb;
+    uint32_t at(int x, int y) const;  // 0xRRGGBB
+    double meanBrightness() const;
+    // Pixels of the rectangle that are exactly this colour.
+    int count(uint32_t colour, int x, int y, int w, int h) const;
+    void savePng(const fs::path& path) const;
+};
+
+// A screenshot of the whole X screen.
+Screenshot TakeScreenshot();
+
+// An image file read to RGB through ImageMagick.
+Screenshot ReadImage(const fs::path& path);
+
+// Folder for screenshots kept from the run.
+fs::path ShotsFolder();
+
+class GameRun {
+public:
+    // Environment changes for the child: a value sets, nullopt unsets.
+    using Env = std::map<std::string, std::optional<std::string>>;
+
+    explicit GameRun(const Sandbox& sandbox, const Env& env = {});
+    ~GameRun();
+
+    // Waits for the window captioned "Tolvane"; "" if none appears in time.
+    std::string waitForWindow(std::chrono::milliseconds timeout = std::chrono::seconds(15));
+    // Held across several frames: keydown, a pause, keyup.
+    void hold(const std::string& key, double seconds = 0.1);
+    void press(const std::string& key);    // keydown only
+    void release(const std::string& key);  // keyup only
+    void tap(const std::string& key);      // press and release at once
+    void signal(int number);
+    // Exit status, or -1 if still running after the timeout (then killed).
+    int waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(15));
+    std::string standardError() const;
+
+private:
+    void focus();
+    pid_t pid_ = -1;
+    fs::path errPath_;
+    std::string window_;
+};
+
+// Runs a shell command, returns its standard output.
+std::string Shell(const std::string& command);
+
+}  // namespace e2e
