@@ -339,7 +339,7 @@ std::vector<ArtFile> makeAllArt()
         files.push_back({"enemy.png", fromPixelArt(kEnemy, kEnemyColours, 2)});
         files.push_back({"you.png", fromPixelArt(kShip, kShipColours, 2)});
         files.push_back({"missile.png", makeBolt(0x1FA8D8, 0xBFF4FF, 0xFFFFFF, true)});
-        files.push_back({"enemymissile.png", makeBolt(0xC8281E, 0xFF8A2E, 0xFFE36E, false)});
+        files.push_back({"enemymissile.png", makeBolt(0xFF3B2E, 0xFFB347, 0xFFF3A0, false)});
         files.push_back({"title.png", makeTitle(big, small, body)});
     }
     for (TTF_Font* font : {big, small, body}) {

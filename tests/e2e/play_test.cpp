@@ -1,0 +1,246 @@
+// A whole game on the real binary: start, fire, pause, score, game over and
+// back to the title, checked by screenshots and by the settings file.
+#include <gtest/gtest.h>
+
+#include <SDL_ttf.h>
+
+#include <cstdio>
+#include <thread>
+
+#include "game/font.h"
+#include "harness.h"
+
+namespace e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Area {
+    int x, y, w, h;
+};
+// Below the score line; and the part of the title that the playfield lacks,
+// its name and key list (elsewhere both show the same starfield).
+constexpr Area kBelowScore = {0, 40, 640, 440};
+constexpr Area kTitleText = {120, 70, 400, 340};
+
+// Share of sampled pixels within `tolerance` per channel of the reference.
+double likeness(const Screenshot& shot, const Screenshot& reference, int tolerance = 6,
+                Area area = kBelowScore)
+{
+    int close = 0;
+    int total = 0;
+    for (int y = area.y; y < area.y + area.h; y += 4) {
+        for (int x = area.x; x < area.x + area.w; x += 4) {
+            const uint32_t a = shot.at(x, y);
+            const uint32_t b = reference.at(x, y);
+            bool near = true;
+            for (int shift : {16, 8, 0}) {
+                near &= std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) <= tolerance;
+            }
+            close += near;
+            ++total;
+        }
+    }
+    return double(close) / total;
+}
+
+bool showsGameOver(const Screenshot& shot)
+{
+    return shot.count(0xFFFFFF, 260, 210, 140, 30) > 80;
+}
+
+// Pixels in the ship's firing column that are much greener than the
+// background there: the player's missiles are cyan-white.
+int missilePixels(const Screenshot& shot, const Screenshot& background)
+{
+    int n = 0;
+    for (int y = 30; y < 440; ++y) {
+        for (int x = 331; x < 339; ++x) {
+            n += int((shot.at(x, y) >> 8) & 0xFF) - int((background.at(x, y) >> 8) & 0xFF) > 40;
+        }
+    }
+    return n;
+}
+
+class Play : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        background = ReadImage(fs::path(TOLVANE_SOURCE_DIR) / "data/art/background.png");
+        title = ReadImage(fs::path(TOLVANE_SOURCE_DIR) / "data/art/title.png");
+        ASSERT_EQ(background.width, 640);
+        ASSERT_EQ(title.width, 640);
+        game.emplace(sandbox);
+        ASSERT_FALSE(game->waitForWindow().empty()) << game->standardError();
+    }
+
+    void startPlaying()
+    {
+        game->hold("Return");
+        std::this_thread::sleep_for(200ms);
+    }
+
+    void quit()
+    {
+        game->hold("Escape");
+        EXPECT_EQ(game->waitForExit(), 0);
+    }
+
+    Sandbox sandbox;
+    std::optional<GameRun> game;
+    Screenshot background;
+    Screenshot title;
+};
+
+TEST_F(Play, EnterShowsThePlayfield)
+{
+    std::this_thread::sleep_for(500ms);
+    startPlaying();
+    const Screenshot shot = TakeScreenshot();
+    EXPECT_GT(likeness(shot, background), 0.9);
+    EXPECT_GT(likeness(shot, background, 6, kTitleText), 0.9);
+    EXPECT_LT(likeness(shot, title, 6, kTitleText), 0.6);
+    quit();
+}
+
+TEST_F(Play, HoldingSpacePutsMissilesOnScreen)
+{
+    startPlaying();
+    game->press("c");
+    std::this_thread::sleep_for(3s);  // let the sprites fade in
+    const int before = missilePixels(TakeScreenshot(), background);
+    game->press("space");
+    std::this_thread::sleep_for(800ms);
+    const int during = missilePixels(TakeScreenshot(), background);
+    game->release("space");
+    game->release("c");
+    EXPECT_GT(during, before + 20) << before << " before, " << during << " while firing";
+    quit();
+}
+
+TEST_F(Play, PFreezesThePictureAndPAgainResumes)
+{
+    startPlaying();
+    game->press("c");
+    std::this_thread::sleep_for(1s);
+    game->hold("p");
+    std::this_thread::sleep_for(200ms);
+    const Screenshot first = TakeScreenshot();
+    std::this_thread::sleep_for(700ms);
+    const Screenshot second = TakeScreenshot();
+    EXPECT_TRUE(first.rgb == second.rgb) << "the picture moved during the pause";
+    game->hold("p");
+    std::this_thread::sleep_for(500ms);
+    const Screenshot resumed = TakeScreenshot();
+    EXPECT_FALSE(resumed.rgb == second.rgb) << "play did not resume";
+    game->release("c");
+    quit();
+}
+
+int savedHighScore(const Sandbox& sandbox)
+{
+    const std::optional<std::string> saved = sandbox.readSettings();
+    int fullscreen = -1, spare = -1, high = -1;
+    if (!saved || std::sscanf(saved->c_str(), "%d %d %d", &fullscreen, &spare, &high) != 3) {
+        return -1;
+    }
+    return high;
+}
+
+TEST_F(Play, ShootingScoresAndTheScoreReachesTheSettingsFile)
+{
+    startPlaying();
+    game->press("c");
+    game->press("space");
+    // Sweep the ship to and fro under the wandering enemies.
+    for (const char* direction : {"Right", "Left", "Right", "Left"}) {
+        game->hold(direction, 2.5);
+    }
+    game->release("space");
+    game->release("c");
+    quit();
+    EXPECT_GT(savedHighScore(sandbox), 0);
+}
+
+// The score line as the game renders it: white glyphs, colour key 0.
+std::vector<std::pair<int, int>> glyphPixels(const std::string& line)
+{
+    std::vector<std::pair<int, int>> pixels;
+    if (TTF_Init() == -1) {
+        return pixels;
+    }
+    TTF_Font* font = openGameFont();
+    if (font != nullptr) {
+        SDL_Surface* text = TTF_RenderText_Solid(font, line.c_str(), SDL_Color{255, 255, 255, 0});
+        if (text != nullptr) {
+            for (int y = 0; y < text->h; ++y) {
+                for (int x = 0; x < text->w; ++x) {
+                    if (static_cast<const Uint8*>(text->pixels)[y * text->pitch + x] != 0) {
+                        pixels.emplace_back(x, y);
+                    }
+                }
+            }
+            SDL_FreeSurface(text);
+        }
+        TTF_CloseFont(font);
+    }
+    TTF_Quit();
+    return pixels;
+}
+
+double scoreLineMatch(const Screenshot& shot, int score, int high)
+{
+    char line[64];
+    std::snprintf(line, sizeof line, "Score: %07d          High Score: %07d", score, high);
+    const auto pixels = glyphPixels(line);
+    int white = 0;
+    for (const auto& [x, y] : pixels) {
+        white += shot.at(20 + x, y) == 0xFFFFFF;
+    }
+    return pixels.empty() ? 0 : double(white) / pixels.size();
+}
+
+TEST_F(Play, GameOverShowsItsTextAndEnterReturnsToTheTitleWithTheScore)
+{
+    startPlaying();
+    // Long enough, untouchable, for everything to fade in fully; shoot meanwhile.
+    game->press("c");
+    game->press("space");
+    game->hold("Left", 2.0);
+    game->hold("Right", 2.5);
+    TakeScreenshot().savePng(ShotsFolder() / "play.png");
+    game->release("space");
+    game->release("c");
+
+    bool over = false;
+    Screenshot shot;
+    for (int i = 0; i < 240 && !over; ++i) {
+        std::this_thread::sleep_for(250ms);
+        shot = TakeScreenshot();
+        over = showsGameOver(shot);
+    }
+    ASSERT_TRUE(over) << "no GAME OVER within a minute";
+    shot.savePng(ShotsFolder() / "gameover.png");
+
+    // Enter held for less than a frame, so that it is seen by the game-over
+    // screen but not by the title after it (which would start a new game).
+    bool onTitle = false;
+    for (int attempt = 0; attempt < 20 && !onTitle; ++attempt) {
+        Shell("xdotool keydown Return sleep 0.008 keyup Return");
+        std::this_thread::sleep_for(300ms);
+        shot = TakeScreenshot();
+        onTitle = likeness(shot, title, 2, kTitleText) > 0.95;
+        ASSERT_TRUE(onTitle || showsGameOver(shot)) << "left the game-over screen, but not for the title";
+    }
+    ASSERT_TRUE(onTitle);
+    shot.savePng(ShotsFolder() / "title.png");
+    quit();
+
+    const int high = savedHighScore(sandbox);
+    ASSERT_GE(high, 0);
+    EXPECT_GT(scoreLineMatch(shot, high, high), 0.99) << "score " << high;
+    EXPECT_LT(scoreLineMatch(shot, high + 1, high + 1), 0.99);
+}
+
+}  // namespace
+}  // namespace e2e
