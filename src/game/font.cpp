@@ -8,6 +8,7 @@ std::string findCourierBold()
     std::string file;
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("Courier New:bold"));
     if (pattern == nullptr) {
+        FcFini();
         return file;
     }
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
@@ -22,6 +23,8 @@ std::string findCourierBold()
         FcPatternDestroy(match);
     }
     FcPatternDestroy(pattern);
+    // The lookup is made once; give back fontconfig's caches at once.
+    FcFini();
     return file;
 }
 

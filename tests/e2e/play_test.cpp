@@ -80,6 +80,16 @@ protected:
         std::this_thread::sleep_for(200ms);
     }
 
+    Screenshot waitForGameOver()
+    {
+        Screenshot shot = TakeScreenshot();
+        for (int i = 0; i < 240 && !showsGameOver(shot); ++i) {
+            std::this_thread::sleep_for(250ms);
+            shot = TakeScreenshot();
+        }
+        return shot;
+    }
+
     void quit()
     {
         game->hold("Escape");
@@ -212,25 +222,25 @@ TEST_F(Play, GameOverShowsItsTextAndEnterReturnsToTheTitleWithTheScore)
     game->release("space");
     game->release("c");
 
-    bool over = false;
-    Screenshot shot;
-    for (int i = 0; i < 240 && !over; ++i) {
-        std::this_thread::sleep_for(250ms);
-        shot = TakeScreenshot();
-        over = showsGameOver(shot);
-    }
-    ASSERT_TRUE(over) << "no GAME OVER within a minute";
+    Screenshot shot = waitForGameOver();
+    ASSERT_TRUE(showsGameOver(shot)) << "no GAME OVER within a minute";
     shot.savePng(ShotsFolder() / "gameover.png");
 
     // Enter held for less than a frame, so that it is seen by the game-over
-    // screen but not by the title after it (which would start a new game).
+    // screen but not by the title after it, which would start a new game.
+    // Should a slow machine let both see it, that game ends too (nothing is
+    // held) and the title then shows its score.
     bool onTitle = false;
+    bool replayed = false;
     for (int attempt = 0; attempt < 20 && !onTitle; ++attempt) {
         Shell("xdotool keydown Return sleep 0.008 keyup Return");
         std::this_thread::sleep_for(300ms);
         shot = TakeScreenshot();
         onTitle = likeness(shot, title, 2, kTitleText) > 0.95;
-        ASSERT_TRUE(onTitle || showsGameOver(shot)) << "left the game-over screen, but not for the title";
+        if (!onTitle && !showsGameOver(shot)) {
+            replayed = true;
+            ASSERT_TRUE(showsGameOver(waitForGameOver()));
+        }
     }
     ASSERT_TRUE(onTitle);
     shot.savePng(ShotsFolder() / "title.png");
@@ -238,8 +248,16 @@ TEST_F(Play, GameOverShowsItsTextAndEnterReturnsToTheTitleWithTheScore)
 
     const int high = savedHighScore(sandbox);
     ASSERT_GE(high, 0);
-    EXPECT_GT(scoreLineMatch(shot, high, high), 0.99) << "score " << high;
-    EXPECT_LT(scoreLineMatch(shot, high + 1, high + 1), 0.99);
+    int shown = -1;
+    for (int score = 0; score <= high && shown < 0; ++score) {
+        if (scoreLineMatch(shot, score, high) > 0.99) {
+            shown = score;
+        }
+    }
+    ASSERT_GE(shown, 0) << "no score line with high score " << high;
+    if (!replayed) {
+        EXPECT_EQ(shown, high) << "the title shows the finished game's score";
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The headless fixture: dummy-driver screen, synthetic sprites, real font.
 #include "headless.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "game/font.h"
@@ -21,6 +22,7 @@ uint32_t rgbOf(const SpriteSpec& sprite)
 
 void Headless::SetUp()
 {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     game.screen = SDL_SetVideoMode(kScreenWidth, kScreenHeight, 32, SDL_SWSURFACE);
     ASSERT_NE(game.screen, nullptr) << SDL_GetError();
