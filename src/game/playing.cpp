@@ -10,10 +10,42 @@ constexpr int32_t kEnemyMissileFreeBelow = 580;
 constexpr int32_t kPlayerMissileParked = 500;
 constexpr int32_t kEnemyMissileParked = 580;
 
-static bool overlap(const Object& a, const Object& b)
+struct Box {
+    int32_t x, y, w, h;
+};
+
+static Box boxOf(const Object& object)
 {
-    return Collision(a.x, b.x, a.y, b.y, a.GetWidth(), b.GetWidth(), a.GetHeight(), b.GetHeight());
+    return {object.x, object.y, object.GetWidth(), object.GetHeight()};
 }
+
+static bool overlap(const Box& a, const Box& b)
+{
+    return Collision(a.x, b.x, a.y, b.y, a.w, b.w, a.h, b.h);
+}
+
+// The boxes the hit tests of one frame work on, and whether each enemy and
+// enemy missile touches the player. The hit tests run ten thousand times a
+// frame, so these are worked out once and kept up to date as hits move
+// things, which gives the same answers as testing the objects afresh.
+struct HitBoard {
+    Box player;
+    Box enemies[kEnemies];
+    Box enemyMissiles[kMissiles];
+    bool enemyTouches[kEnemies];
+    bool enemyMissileTouches[kMissiles];
+
+    void setEnemy(int j, const Object& enemy)
+    {
+        enemies[j] = boxOf(enemy);
+        enemyTouches[j] = overlap(enemies[j], player);
+    }
+    void setEnemyMissile(int m, const Object& missile)
+    {
+        enemyMissiles[m] = boxOf(missile);
+        enemyMissileTouches[m] = overlap(enemyMissiles[m], player);
+    }
+};
 
 static bool untouchable()
 {
@@ -79,26 +111,48 @@ static void parkPlayerMissile(Object& missile)
 
 // The player's contact tests sit in the otherwise-branch of each missile's
 // test, once per missile: that nesting is part of the rules.
-static void resolveHits(Game& game, Object& missile)
+static void resolveHits(Game& game, HitBoard& board, Object& missile)
 {
+    Box shot = boxOf(missile);
     for (int j = 0; j < kEnemies; ++j) {
-        Object& enemy = game.enemies[j];
-        if (overlap(enemy, missile)) {
+        if (overlap(board.enemies[j], shot)) {
             game.score = ClampToInt32(int64_t{game.score} + game.pointsPerKill);
-            enemy.Spawn();
+            game.enemies[j].Spawn();
+            board.setEnemy(j, game.enemies[j]);
             parkPlayerMissile(missile);
-        } else if (overlap(enemy, game.player) && !untouchable()) {
+            shot = boxOf(missile);
+        } else if (board.enemyTouches[j] && !untouchable()) {
             game.state = GameOver;
         }
     }
     for (int m = 0; m < kMissiles; ++m) {
-        Object& enemyMissile = game.enemyMissiles[m];
-        if (overlap(enemyMissile, missile)) {
-            enemyMissile.y = kEnemyMissileParked;
+        if (overlap(board.enemyMissiles[m], shot)) {
+            game.enemyMissiles[m].y = kEnemyMissileParked;
+            board.setEnemyMissile(m, game.enemyMissiles[m]);
             parkPlayerMissile(missile);
-        } else if (overlap(enemyMissile, game.player) && !untouchable()) {
+            shot = boxOf(missile);
+        } else if (board.enemyMissileTouches[m] && !untouchable()) {
             game.state = GameOver;
         }
+    }
+}
+
+static void moveMissilesAndResolveHits(Game& game)
+{
+    HitBoard board;
+    board.player = boxOf(game.player);
+    for (int j = 0; j < kEnemies; ++j) {
+        board.setEnemy(j, game.enemies[j]);
+    }
+    for (int m = 0; m < kMissiles; ++m) {
+        board.setEnemyMissile(m, game.enemyMissiles[m]);
+    }
+    // Free missiles keep falling and take part in every test, like the rest.
+    for (int k = 0; k < kMissiles; ++k) {
+        Object& missile = game.playerMissiles[k];
+        missile.velY = ClampToInt32(int64_t{missile.velY} - 1);
+        missile.y = ClampToInt32(int64_t{missile.y} - missile.velY);
+        resolveHits(game, board, missile);
     }
 }
 
@@ -122,12 +176,6 @@ void updatePlaying(Game& game)
     for (int m = 0; m < kMissiles; ++m) {
         game.enemyMissiles[m].y = ClampToInt32(int64_t{game.enemyMissiles[m].y} + 10);
     }
-    // Free missiles keep falling and take part in every test, like the rest.
-    for (int k = 0; k < kMissiles; ++k) {
-        Object& missile = game.playerMissiles[k];
-        missile.velY = ClampToInt32(int64_t{missile.velY} - 1);
-        missile.y = ClampToInt32(int64_t{missile.y} - missile.velY);
-        resolveHits(game, missile);
-    }
+    moveMissilesAndResolveHits(game);
     catchUpHighScore(game);
 }

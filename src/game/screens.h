@@ -11,6 +11,9 @@ bool startKeyHeld();
 // starts a game. Sleeps 50 ms of its own.
 void titleFrame(Game& game);
 
+// The title frame's drawing alone: fade step, score line, title, score line.
+void drawTitle(Game& game);
+
 // Puts the player on the bottom edge, spawns the enemies and parks every
 // missile below the screen. Missiles keep their x, the cooldown keeps running.
 void startGame(Game& game);

@@ -18,8 +18,20 @@ void fatalExit(const std::string& message)
     std::exit(1);
 }
 
+// Present frames through SDL2's plain window framebuffer (XShm on X11)
+// rather than its OpenGL renderer, which on software GL costs several ms a
+// frame and tens of MB. Full screen still scales, through the software
+// renderer. Whatever the player's environment already says wins.
+static void preferSoftwarePresent()
+{
+    setenv("SDL12COMPAT_OPENGL_SCALING", "0", 0);
+    setenv("SDL_RENDER_DRIVER", "software", 0);
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
+}
+
 static void startSdl()
 {
+    preferSoftwarePresent();
     // No sound is ever played: a machine without audio still gets the game.
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) != 0 && SDL_Init(SDL_INIT_VIDEO) != 0) {
         fatalExit(std::string("SDL init failed.") + kFinished);

@@ -20,7 +20,7 @@ bool startKeyHeld()
     return CheckKey(SDLK_RETURN) || CheckKey(SDLK_1);
 }
 
-void titleFrame(Game& game)
+void drawTitle(Game& game)
 {
     if (game.fade <= 254) {
         ++game.fade;
@@ -30,6 +30,11 @@ void titleFrame(Game& game)
     // which is how it fades in from black at the first start.
     DrawSurface(0, 0, img_title, game.screen, game.fade);
     DrawSurface(20, 0, game.scoreText, game.screen, game.fade);
+}
+
+void titleFrame(Game& game)
+{
+    drawTitle(game);
     if (startKeyHeld()) {
         startGame(game);
     }
