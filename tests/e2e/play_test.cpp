@@ -172,22 +172,30 @@ TEST_F(Play, ShootingScoresAndTheScoreReachesTheSettingsFile)
     EXPECT_GT(savedHighScore(sandbox), 0);
 }
 
-// The score line as the game renders it: white glyphs, colour key 0.
-std::vector<std::pair<int, int>> glyphPixels(const std::string& line)
+// The score line as the game renders it (white glyphs on colour key 0):
+// whether each pixel of the text's box is a glyph pixel.
+struct TextMask {
+    int w = 0, h = 0;
+    std::vector<bool> glyph;
+};
+
+TextMask renderScoreLine(int score, int high)
 {
-    std::vector<std::pair<int, int>> pixels;
+    char line[64];
+    std::snprintf(line, sizeof line, "Score: %07d          High Score: %07d", score, high);
+    TextMask mask;
     if (TTF_Init() == -1) {
-        return pixels;
+        return mask;
     }
     TTF_Font* font = openGameFont();
     if (font != nullptr) {
-        SDL_Surface* text = TTF_RenderText_Solid(font, line.c_str(), SDL_Color{255, 255, 255, 0});
+        SDL_Surface* text = TTF_RenderText_Solid(font, line, SDL_Color{255, 255, 255, 0});
         if (text != nullptr) {
+            mask.w = text->w;
+            mask.h = text->h;
             for (int y = 0; y < text->h; ++y) {
                 for (int x = 0; x < text->w; ++x) {
-                    if (static_cast<const Uint8*>(text->pixels)[y * text->pitch + x] != 0) {
-                        pixels.emplace_back(x, y);
-                    }
+                    mask.glyph.push_back(static_cast<const Uint8*>(text->pixels)[y * text->pitch + x] != 0);
                 }
             }
             SDL_FreeSurface(text);
@@ -195,19 +203,25 @@ std::vector<std::pair<int, int>> glyphPixels(const std::string& line)
         TTF_CloseFont(font);
     }
     TTF_Quit();
-    return pixels;
+    return mask;
 }
 
-double scoreLineMatch(const Screenshot& shot, int score, int high)
+// The screen at (20, 0) is white exactly where that line has glyphs. The
+// title's top strip holds no pure white of its own.
+bool showsScoreLine(const Screenshot& shot, int score, int high)
 {
-    char line[64];
-    std::snprintf(line, sizeof line, "Score: %07d          High Score: %07d", score, high);
-    const auto pixels = glyphPixels(line);
-    int white = 0;
-    for (const auto& [x, y] : pixels) {
-        white += shot.at(20 + x, y) == 0xFFFFFF;
+    const TextMask mask = renderScoreLine(score, high);
+    if (mask.glyph.empty() || 20 + mask.w > shot.width) {
+        return false;
     }
-    return pixels.empty() ? 0 : double(white) / pixels.size();
+    for (int y = 0; y < mask.h; ++y) {
+        for (int x = 0; x < mask.w; ++x) {
+            if (mask.glyph[size_t(y) * mask.w + x] != (shot.at(20 + x, y) == 0xFFFFFF)) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 TEST_F(Play, GameOverShowsItsTextAndEnterReturnsToTheTitleWithTheScore)
@@ -226,23 +240,35 @@ TEST_F(Play, GameOverShowsItsTextAndEnterReturnsToTheTitleWithTheScore)
     ASSERT_TRUE(showsGameOver(shot)) << "no GAME OVER within a minute";
     shot.savePng(ShotsFolder() / "gameover.png");
 
-    // Enter held for less than a frame, so that it is seen by the game-over
-    // screen but not by the title after it, which would start a new game.
-    // Should a slow machine let both see it, that game ends too (nothing is
-    // held) and the title then shows its score.
+    // Enter held for less than a frame (xdotool waits 12 ms after each key
+    // unless told not to), so that the game-over screen sees it but the
+    // title after it does not, which would start a new game. Should a slow
+    // machine let both see it, that game ends too (nothing is held), and
+    // the title then fades in after it and shows its score.
     bool onTitle = false;
     bool replayed = false;
-    for (int attempt = 0; attempt < 20 && !onTitle; ++attempt) {
-        Shell("xdotool keydown Return sleep 0.008 keyup Return");
-        std::this_thread::sleep_for(300ms);
+    for (int attempt = 0; attempt < 30 && !onTitle; ++attempt) {
+        Shell("xdotool keydown --delay 0 Return sleep 0.006 keyup --delay 0 Return");
+        std::this_thread::sleep_for(400ms);
         shot = TakeScreenshot();
-        onTitle = likeness(shot, title, 2, kTitleText) > 0.95;
+        onTitle = likeness(shot, title, 40, kTitleText) > 0.9;
         if (!onTitle && !showsGameOver(shot)) {
             replayed = true;
-            ASSERT_TRUE(showsGameOver(waitForGameOver()));
+            ASSERT_TRUE(showsGameOver(waitForGameOver())) << "a new game started and did not end";
         }
     }
     ASSERT_TRUE(onTitle);
+    // After a short game the title goes on fading in from where play left
+    // the fade; at full strength it stops changing.
+    for (int i = 0; i < 40; ++i) {
+        std::this_thread::sleep_for(500ms);
+        const Screenshot next = TakeScreenshot();
+        const bool still = next.rgb == shot.rgb;
+        shot = next;
+        if (still) {
+            break;
+        }
+    }
     shot.savePng(ShotsFolder() / "title.png");
     quit();
 
@@ -250,7 +276,7 @@ TEST_F(Play, GameOverShowsItsTextAndEnterReturnsToTheTitleWithTheScore)
     ASSERT_GE(high, 0);
     int shown = -1;
     for (int score = 0; score <= high && shown < 0; ++score) {
-        if (scoreLineMatch(shot, score, high) > 0.99) {
+        if (showsScoreLine(shot, score, high)) {
             shown = score;
         }
     }
