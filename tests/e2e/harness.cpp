@@ -163,6 +163,11 @@ Screenshot ReadImage(const fs::path& path)
     return shot;
 }
 
+bool ShowsGameOver(const Screenshot& shot)
+{
+    return shot.count(0xFFFFFF, 260, 210, 140, 30) > 80;
+}
+
 Screenshot TakeScreenshot()
 {
     Screenshot shot;

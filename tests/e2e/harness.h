@@ -47,6 +47,9 @@ struct Screenshot {
     void savePng(const fs::path& path) const;
 };
 
+// "GAME OVER" in white at (260, 210).
+bool ShowsGameOver(const Screenshot& shot);
+
 // A screenshot of the whole X screen.
 Screenshot TakeScreenshot();
 

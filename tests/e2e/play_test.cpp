@@ -44,11 +44,6 @@ double likeness(const Screenshot& shot, const Screenshot& reference, int toleran
     return double(close) / total;
 }
 
-bool showsGameOver(const Screenshot& shot)
-{
-    return shot.count(0xFFFFFF, 260, 210, 140, 30) > 80;
-}
-
 // Pixels in the ship's firing column that are much greener than the
 // background there: the player's missiles are cyan-white.
 int missilePixels(const Screenshot& shot, const Screenshot& background)
@@ -83,7 +78,7 @@ protected:
     Screenshot waitForGameOver()
     {
         Screenshot shot = TakeScreenshot();
-        for (int i = 0; i < 240 && !showsGameOver(shot); ++i) {
+        for (int i = 0; i < 240 && !ShowsGameOver(shot); ++i) {
             std::this_thread::sleep_for(250ms);
             shot = TakeScreenshot();
         }
@@ -237,7 +232,7 @@ TEST_F(Play, GameOverShowsItsTextAndEnterReturnsToTheTitleWithTheScore)
     game->release("c");
 
     Screenshot shot = waitForGameOver();
-    ASSERT_TRUE(showsGameOver(shot)) << "no GAME OVER within a minute";
+    ASSERT_TRUE(ShowsGameOver(shot)) << "no GAME OVER within a minute";
     shot.savePng(ShotsFolder() / "gameover.png");
 
     // Enter held for less than a frame (xdotool waits 12 ms after each key
@@ -252,9 +247,9 @@ TEST_F(Play, GameOverShowsItsTextAndEnterReturnsToTheTitleWithTheScore)
         std::this_thread::sleep_for(400ms);
         shot = TakeScreenshot();
         onTitle = likeness(shot, title, 40, kTitleText) > 0.9;
-        if (!onTitle && !showsGameOver(shot)) {
+        if (!onTitle && !ShowsGameOver(shot)) {
             replayed = true;
-            ASSERT_TRUE(showsGameOver(waitForGameOver())) << "a new game started and did not end";
+            ASSERT_TRUE(ShowsGameOver(waitForGameOver())) << "a new game started and did not end";
         }
     }
     ASSERT_TRUE(onTitle);
