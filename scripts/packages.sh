@@ -4,7 +4,7 @@
 game_packages=(cmake make g++ pkg-config libsdl1.2-compat-dev libsdl-image1.2-dev
     libsdl-ttf2.0-dev libfontconfig-dev fonts-liberation2)
 
-test_packages=(libpng-dev libgtest-dev libbenchmark-dev xvfb xdotool imagemagick
+test_packages=(libpng-dev libgtest-dev libbenchmark-dev xvfb xdotool imagemagick openbox
     clang libclang-rt-14-dev)
 
 ensure_packages() {

@@ -17,8 +17,6 @@ namespace e2e {
 
 namespace {
 
-pid_t xServer = -1;
-
 void sleepFor(double seconds)
 {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
@@ -42,42 +40,62 @@ std::string Shell(const std::string& command)
     return out;
 }
 
-void StartXServer()
+XServer::XServer(const std::string& size, bool windowManager)
 {
     int fds[2];
     if (pipe(fds) != 0) {
         throw std::runtime_error("pipe");
     }
-    xServer = fork();
-    if (xServer == 0) {
+    server_ = fork();
+    if (server_ == 0) {
         close(fds[0]);
         const std::string fd = std::to_string(fds[1]);
         const int devnull = open("/dev/null", O_WRONLY);
         dup2(devnull, 1);
         dup2(devnull, 2);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten",
-               "tcp", "-noreset", static_cast<char*>(nullptr));
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", (size + "x24").c_str(),
+               "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
-    std::string display;
+    std::string number;
     char c;
     while (read(fds[0], &c, 1) == 1 && c != '\n') {
-        display += c;
+        number += c;
     }
     close(fds[0]);
-    if (display.empty()) {
+    if (number.empty()) {
         throw std::runtime_error("Xvfb did not start");
     }
-    setenv("DISPLAY", (":" + display).c_str(), 1);
+    if (const char* previous = std::getenv("DISPLAY")) {
+        previous_ = previous;
+    }
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    if (windowManager) {
+        manager_ = fork();
+        if (manager_ == 0) {
+            const int devnull = open("/dev/null", O_WRONLY);
+            dup2(devnull, 1);
+            dup2(devnull, 2);
+            execlp("openbox", "openbox", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        sleepFor(1.0);  // until it manages the screen
+    }
 }
 
-void StopXServer()
+XServer::~XServer()
 {
-    if (xServer > 0) {
-        kill(xServer, SIGTERM);
-        waitpid(xServer, nullptr, 0);
-        xServer = -1;
+    for (pid_t child : {manager_, server_}) {
+        if (child > 0) {
+            kill(child, SIGTERM);
+            waitpid(child, nullptr, 0);
+        }
+    }
+    if (previous_) {
+        setenv("DISPLAY", previous_->c_str(), 1);
+    } else {
+        unsetenv("DISPLAY");
     }
 }
 
@@ -168,14 +186,14 @@ bool ShowsGameOver(const Screenshot& shot)
     return shot.count(0xFFFFFF, 260, 210, 140, 30) > 80;
 }
 
-Screenshot TakeScreenshot()
+Screenshot TakeScreenshot(int width, int height)
 {
     Screenshot shot;
-    shot.width = 640;
-    shot.height = 480;
+    shot.width = width;
+    shot.height = height;
     const std::string bytes = Shell("import -window root -depth 8 rgb:-");
     shot.rgb.assign(bytes.begin(), bytes.end());
-    if (shot.rgb.size() != 640u * 480u * 3u) {
+    if (shot.rgb.size() != size_t(width) * height * 3u) {
         throw std::runtime_error("screenshot failed");
     }
     return shot;

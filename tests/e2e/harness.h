@@ -16,10 +16,20 @@ namespace e2e {
 
 namespace fs = std::filesystem;
 
-// Starts Xvfb on a free display for the whole test program and points
-// DISPLAY at it.
-void StartXServer();
-void StopXServer();
+// Xvfb on a free display of the given size ("640x480"), optionally with a
+// window manager (openbox), and DISPLAY pointed at it while it lives.
+class XServer {
+public:
+    explicit XServer(const std::string& size = "640x480", bool windowManager = false);
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+private:
+    pid_t server_ = -1;
+    pid_t manager_ = -1;
+    std::optional<std::string> previous_;
+};
 
 // A working folder for one run: data/art copied from the repository (so a
 // test may remove a file) and data/config, optionally with a settings file.
@@ -50,8 +60,8 @@ struct Screenshot {
 // "GAME OVER" in white at (260, 210).
 bool ShowsGameOver(const Screenshot& shot);
 
-// A screenshot of the whole X screen.
-Screenshot TakeScreenshot();
+// A screenshot of the whole X screen, of the size the screen has.
+Screenshot TakeScreenshot(int width = 640, int height = 480);
 
 // An image file read to RGB through ImageMagick.
 Screenshot ReadImage(const fs::path& path);

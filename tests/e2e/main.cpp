@@ -1,14 +1,19 @@
 // Runs the end-to-end tests inside one private X server.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "harness.h"
 
 namespace {
 
 class XServerEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override { e2e::StartXServer(); }
-    void TearDown() override { e2e::StopXServer(); }
+    void SetUp() override { server_ = std::make_unique<e2e::XServer>(); }
+    void TearDown() override { server_.reset(); }
+
+private:
+    std::unique_ptr<e2e::XServer> server_;
 };
 
 }  // namespace

@@ -81,16 +81,28 @@ TEST(Startup, TerminationSavesAndExitsCleanlyAfterManyKeyPresses)
     EXPECT_EQ(sandbox.readSettings(), "0\n1\n42\n");
 }
 
-TEST(Startup, TheTitleStartsFromBlack)
+// Blended over a black screen, the fading title is nowhere brighter than
+// the title itself; over whatever a new screen happened to hold, it would be.
+TEST(Startup, TheTitleFadesInFromBlack)
 {
+    const Screenshot title = ReadImage(fs::path(TOLVANE_SOURCE_DIR) / "data/art/title.png");
+    ASSERT_EQ(title.width, 640);
     Sandbox sandbox;
     GameRun game(sandbox);
     ASSERT_FALSE(game.waitForWindow().empty()) << game.standardError();
     const Screenshot early = TakeScreenshot();
     std::this_thread::sleep_for(2s);
     const Screenshot later = TakeScreenshot();
-    EXPECT_LT(early.meanBrightness(), 2.0);
-    EXPECT_EQ(early.at(600, 460), 0u);
+    int brighter = 0;
+    for (int y = 40; y < 480; ++y) {  // below the score line, which is white
+        for (int x = 0; x < 640; ++x) {
+            for (int shift : {16, 8, 0}) {
+                brighter += int((early.at(x, y) >> shift) & 0xFF) > int((title.at(x, y) >> shift) & 0xFF) + 2;
+            }
+        }
+    }
+    EXPECT_EQ(brighter, 0);
+    EXPECT_LT(early.meanBrightness(), title.meanBrightness() / 3);
     EXPECT_GT(later.meanBrightness(), early.meanBrightness() + 5.0);
     game.hold("Escape");
     EXPECT_EQ(game.waitForExit(), 0);
@@ -138,6 +150,48 @@ TEST(Startup, ASettingsFileThatCannotBeWrittenIsReported)
     const std::string err = game.standardError();
     EXPECT_NE(err.find("data/config/config.dat"), std::string::npos) << err;
     EXPECT_NE(err.find("Not a directory"), std::string::npos) << err;
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// Full screen on a larger display under a window manager: the window covers
+// the screen and the whole 640 x 480 picture is shown, scaled to fit.
+TEST(Startup, FullScreenShowsTheWholePictureScaled)
+{
+    XServer desktop("1024x768", true);
+    Sandbox sandbox;
+    sandbox.writeSettings("1\n1\n0\n");
+    GameRun game(sandbox);
+    const std::string window = game.waitForWindow();
+    ASSERT_FALSE(window.empty()) << game.standardError();
+    EXPECT_NE(Shell("xdotool getwindowgeometry " + window).find("Geometry: 1024x768"), std::string::npos);
+    game.hold("Return");  // the playfield: the background at full strength
+    std::this_thread::sleep_for(300ms);
+    const Screenshot shot = TakeScreenshot(1024, 768);
+    const Screenshot background = ReadImage(fs::path(TOLVANE_SOURCE_DIR) / "data/art/background.png");
+    ASSERT_EQ(background.width, 640);
+    int close = 0;
+    int total = 0;
+    for (int y = 40; y < 480; y += 3) {
+        for (int x = 0; x < 640; x += 3) {
+            const uint32_t a = shot.at(x * 1024 / 640, y * 768 / 480);
+            const uint32_t b = background.at(x, y);
+            bool near = true;
+            for (int shift : {16, 8, 0}) {
+                near &= std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) <= 24;
+            }
+            close += near;
+            ++total;
+        }
+    }
+    EXPECT_GT(double(close) / total, 0.9);
+    game.hold("Escape");
+    EXPECT_EQ(game.waitForExit(), 0);
+    EXPECT_EQ(sandbox.readSettings(), "1\n1\n0\n");
 }
 
 }  // namespace
