@@ -49,10 +49,12 @@ for run in $(seq "$runs"); do
     pid=$!
     window=""
     for _ in $(seq 200); do
-        window=$(xdotool search --onlyvisible --name '^Tolvane$' 2>/dev/null | head -n1) && [ -n "$window" ] && break
+        window=$(xdotool search --onlyvisible --name '^Tolvane$' 2>/dev/null | head -n1 || true)
+        [ -n "$window" ] && break
         sleep 0.05
     done
-    sleep 1
+    [ -n "$window" ] || { echo "bench/process.sh: the game's window did not appear" >&2; exit 1; }
+    sleep 1  # SDL may replace its first window; take the one that stays
     xdotool windowfocus "$(xdotool search --onlyvisible --name '^Tolvane$' | head -n1)"
     read -r title_ms title_pct title_frames < <(measure "$pid" "$dir/flips" "$phase")
     xdotool keydown Return; sleep 0.1; xdotool keyup Return
