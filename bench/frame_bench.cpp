@@ -9,80 +9,36 @@
 #include <string>
 #include <vector>
 
-#include "game/font.h"
-#include "game/game.h"
 #include "game/screens.h"
+#include "rig.h"
 #include "util/util.h"
 
 namespace {
 
-struct Rig {
-    Game game;
-    bool ready = false;
-};
-
-Rig& rig()
+Game& rig()
 {
-    static Rig instance;
-    return instance;
+    static Game game;
+    return game;
 }
 
 // The real art and font, a screen, and a busy game: Space and C held for a
 // few hundred frames, so missiles are in flight, falling and free.
 bool setUpRig()
 {
-    Rig& r = rig();
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    Game& game = rig();
+    if (!openHeadlessGame(game, TOLVANE_SOURCE_DIR "/data/art")) {
         return false;
     }
-    r.game.screen = SDL_SetVideoMode(kScreenWidth, kScreenHeight, 32, SDL_SWSURFACE);
-    if (r.game.screen == nullptr || TTF_Init() == -1 || (r.game.font = openGameFont()) == nullptr) {
-        return false;
-    }
-    SDL_FillRect(r.game.screen, nullptr, 0);
-    const std::pair<const char*, SDL_Surface**> images[] = {
-        {"background.png", &img_background}, {"enemy.png", &img_enemy},
-        {"you.png", &img_player},            {"missile.png", &img_missile},
-        {"enemymissile.png", &img_enemyMissile}, {"title.png", &img_title},
-    };
-    for (const auto& [name, slot] : images) {
-        *slot = LoadImage((std::string(TOLVANE_SOURCE_DIR) + "/data/art/" + name).c_str());
-        if (*slot == nullptr) {
-            return false;
-        }
-    }
-    createObjects(r.game);
     std::srand(2024);
-    startGame(r.game);
-    Uint8* keys = SDL_GetKeyState(nullptr);
-    keys[SDLK_SPACE] = 1;
-    keys[SDLK_c] = 1;
+    startGame(game);
+    setHeadlessKey(SDLK_SPACE, true);
+    setHeadlessKey(SDLK_c, true);
     for (int i = 0; i < 400; ++i) {
-        keys[SDLK_RIGHT] = (i / 100) % 2 == 0;
-        keys[SDLK_LEFT] = (i / 100) % 2 == 1;
-        updatePlaying(r.game);
+        setHeadlessKey(SDLK_RIGHT, (i / 100) % 2 == 0);
+        setHeadlessKey(SDLK_LEFT, (i / 100) % 2 == 1);
+        updatePlaying(game);
     }
-    r.ready = true;
     return true;
-}
-
-void tearDownRig()
-{
-    Rig& r = rig();
-    releaseObjects(r.game);
-    for (SDL_Surface** slot : {&img_background, &img_enemy, &img_player, &img_missile,
-                               &img_enemyMissile, &img_title, &r.game.scoreText}) {
-        if (*slot != nullptr) {
-            SDL_FreeSurface(*slot);
-            *slot = nullptr;
-        }
-    }
-    if (r.game.font != nullptr) {
-        TTF_CloseFont(r.game.font);
-    }
-    TTF_Quit();
-    SDL_Quit();
 }
 
 void MemcpyFrame(benchmark::State& state)
@@ -98,7 +54,7 @@ void MemcpyFrame(benchmark::State& state)
 
 void UpdatePlaying(benchmark::State& state)
 {
-    Game& game = rig().game;
+    Game& game = rig();
     for (auto _ : state) {
         updatePlaying(game);
     }
@@ -107,7 +63,7 @@ void UpdatePlaying(benchmark::State& state)
 
 void DrawPlayfield(benchmark::State& state)
 {
-    Game& game = rig().game;
+    Game& game = rig();
     game.fade = 255;
     for (auto _ : state) {
         drawPlayfield(game);
@@ -116,7 +72,7 @@ void DrawPlayfield(benchmark::State& state)
 
 void DrawTitle(benchmark::State& state)
 {
-    Game& game = rig().game;
+    Game& game = rig();
     for (auto _ : state) {
         game.fade = 200;  // mid fade: the title blends
         drawTitle(game);
@@ -125,7 +81,7 @@ void DrawTitle(benchmark::State& state)
 
 void DrawBackground(benchmark::State& state)
 {
-    Game& game = rig().game;
+    Game& game = rig();
     const int32_t alpha = int32_t(state.range(0));
     for (auto _ : state) {
         DrawSurface(0, 0, img_background, game.screen, alpha);
@@ -181,7 +137,7 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatios();
-    tearDownRig();
+    closeHeadlessGame(rig());
     benchmark::Shutdown();
     return 0;
 }

@@ -6,16 +6,16 @@
 
 #include "game/font.h"
 
-static SDL_Surface* solidSprite(const SpriteSpec& spec)
+static SDL_Surface* solidSprite(const SpriteFill& fill)
 {
-    SDL_Surface* made = SDL_CreateRGBSurface(SDL_SWSURFACE, spec.w, spec.h, 32, 0xFF0000, 0xFF00, 0xFF, 0);
-    SDL_FillRect(made, nullptr, SDL_MapRGB(made->format, spec.r, spec.g, spec.b));
+    SDL_Surface* made = SDL_CreateRGBSurface(SDL_SWSURFACE, fill.w, fill.h, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+    SDL_FillRect(made, nullptr, SDL_MapRGB(made->format, fill.r, fill.g, fill.b));
     SDL_Surface* converted = SDL_DisplayFormat(made);
     SDL_FreeSurface(made);
     return converted;
 }
 
-uint32_t rgbOf(const SpriteSpec& sprite)
+uint32_t rgbOf(const SpriteFill& sprite)
 {
     return uint32_t(sprite.r) << 16 | uint32_t(sprite.g) << 8 | sprite.b;
 }

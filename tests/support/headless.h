@@ -8,16 +8,16 @@
 #include "game/game.h"
 
 // Sprite sizes and colours the headless fixture puts into the slots.
-struct SpriteSpec {
+struct SpriteFill {
     int w, h;
     Uint8 r, g, b;
 };
-inline constexpr SpriteSpec kPlayerSprite = {40, 32, 0, 200, 255};
-inline constexpr SpriteSpec kEnemySprite = {36, 28, 220, 60, 160};
-inline constexpr SpriteSpec kMissileSprite = {4, 12, 200, 255, 255};
-inline constexpr SpriteSpec kEnemyMissileSprite = {6, 10, 255, 120, 40};
-inline constexpr SpriteSpec kBackgroundSprite = {640, 480, 10, 12, 30};
-inline constexpr SpriteSpec kTitleSprite = {640, 480, 90, 70, 20};
+inline constexpr SpriteFill kPlayerSprite = {40, 32, 0, 200, 255};
+inline constexpr SpriteFill kEnemySprite = {36, 28, 220, 60, 160};
+inline constexpr SpriteFill kMissileSprite = {4, 12, 200, 255, 255};
+inline constexpr SpriteFill kEnemyMissileSprite = {6, 10, 255, 120, 40};
+inline constexpr SpriteFill kBackgroundSprite = {640, 480, 10, 12, 30};
+inline constexpr SpriteFill kTitleSprite = {640, 480, 90, 70, 20};
 
 class Headless : public ::testing::Test {
 protected:
@@ -37,4 +37,4 @@ protected:
     Game game;
 };
 
-uint32_t rgbOf(const SpriteSpec& sprite);
+uint32_t rgbOf(const SpriteFill& sprite);
