@@ -17,7 +17,7 @@ void runFrame(Game& game)
 {
     game.frameStart = SDL_GetTicks();
     // Only the next start sees the new choice, through the settings file.
-    if (KeyPressedOnce(SDLK_f, game.fWasHeld)) {
+    if (CheckKeyPress(SDLK_f, game.fWasHeld)) {
         game.fullscreen = !game.fullscreen;
     }
     // Each state test sees what the previous one changed in this frame.
@@ -28,7 +28,7 @@ void runFrame(Game& game)
         updatePlaying(game);
         drawPlayfield(game);
     }
-    if (KeyPressedOnce(SDLK_p, game.pWasHeld)) {
+    if (CheckKeyPress(SDLK_p, game.pWasHeld)) {
         if (game.state == Playing) {
             game.state = Paused;
         } else if (game.state == Paused) {
@@ -39,7 +39,7 @@ void runFrame(Game& game)
         gameOverFrame(game);
     }
     SDL_Flip(game.screen);
-    if (CheckKey(SDLK_ESCAPE) || QuitRequestedBySystem()) {
+    if (CheckKey(SDLK_ESCAPE) || PollQuitEvent()) {
         game.quitRequested = true;
     }
     pace(game.frameStart);

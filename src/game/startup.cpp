@@ -32,10 +32,14 @@ static void preferSoftwarePresent()
 static void startSdl()
 {
     preferSoftwarePresent();
-    // No sound is ever played: a machine without audio still gets the game.
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) != 0 && SDL_Init(SDL_INIT_VIDEO) != 0) {
+    // Video, then audio on its own. No sound is ever played, so a machine
+    // without audio still gets the game; and after a failed combined
+    // SDL_Init, sdl12-compat reports success for video alone but leaves it
+    // unusable, so the two are never asked for together.
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         fatalExit(std::string("SDL init failed.") + kFinished);
     }
+    SDL_InitSubSystem(SDL_INIT_AUDIO);
 }
 
 // With no display SDL quietly falls back to its off-screen driver and the

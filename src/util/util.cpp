@@ -12,7 +12,7 @@ bool CheckKey(SDLKey key)
     return keys[key] != 0;
 }
 
-bool KeyPressedOnce(SDLKey key, bool& wasHeld)
+bool CheckKeyPress(SDLKey key, bool& wasHeld)
 {
     const bool held = CheckKey(key);
     const bool pressed = held && !wasHeld;
@@ -20,7 +20,7 @@ bool KeyPressedOnce(SDLKey key, bool& wasHeld)
     return pressed;
 }
 
-bool QuitRequestedBySystem()
+bool PollQuitEvent()
 {
     bool quit = false;
     SDL_Event event;

@@ -13,12 +13,12 @@ bool CheckKey(SDLKey key);
 // True on the first call that sees the key held after a call that saw it
 // released. `wasHeld` carries the previous answer between frames; F and P
 // go through here so that one press toggles once however long it is held.
-bool KeyPressedOnce(SDLKey key, bool& wasHeld);
+bool CheckKeyPress(SDLKey key, bool& wasHeld);
 
 // Empties SDL's event queue and tells whether a quit (window close, SIGTERM,
 // Ctrl-C) was among the events. The queue is small and drops new events,
 // quit included, once full, so it is drained every frame.
-bool QuitRequestedBySystem();
+bool PollQuitEvent();
 
 // rand() % high + 1, drawn again until it lies in low..high.
 // Callers pass 1 <= low <= high.

@@ -26,6 +26,16 @@ TEST(Startup, OpensA640By480WindowAndSavesDefaultsOnEscape)
     EXPECT_EQ(game.standardError(), "");
 }
 
+TEST(Startup, PlaysWhereSoundCannotStart)
+{
+    Sandbox sandbox;
+    GameRun game(sandbox, {{"SDL_AUDIODRIVER", "no-such-driver"}});
+    ASSERT_FALSE(game.waitForWindow().empty()) << game.standardError();
+    game.hold("Escape");
+    EXPECT_EQ(game.waitForExit(), 0);
+    EXPECT_EQ(sandbox.readSettings(), "0\n1\n0\n");
+}
+
 TEST(Startup, SettingsFileIsReadAndRewrittenInFull)
 {
     const struct {
@@ -134,6 +144,18 @@ TEST(Startup, FailuresEndWithTheirMessageAndLeaveTheSettingsAlone)
         GameRun game(sandbox, {{"DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}});
         EXPECT_EQ(game.waitForExit(), 1);
         EXPECT_EQ(game.standardError(), "\nUnable to make the SDL window. Sorry, but you are finished here.\n");
+        EXPECT_EQ(sandbox.readSettings(), settings);
+    }
+    {
+        // A fontconfig that knows no fonts at all.
+        Sandbox sandbox;
+        sandbox.writeSettings(settings);
+        std::ofstream(sandbox.root() / "fonts.conf") << "<fontconfig></fontconfig>\n";
+        GameRun game(sandbox, {{"FONTCONFIG_FILE", (sandbox.root() / "fonts.conf").string()}});
+        EXPECT_EQ(game.waitForExit(), 1);
+        EXPECT_EQ(game.standardError(),
+                  "\nYou must have the Courier New font installed. If you can't get it, copy another "
+                  "truetype font and call it COURBD.TTF in the fonts directory.\n");
         EXPECT_EQ(sandbox.readSettings(), settings);
     }
 }

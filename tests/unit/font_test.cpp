@@ -1,0 +1,29 @@
+// The font: where the Windows path cannot exist, the face fontconfig
+// matches for Courier New Bold, opened at 24 points.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "game/font.h"
+
+namespace {
+
+TEST(Font, FallsBackToTheFaceFontconfigMatchesForCourierNewBold)
+{
+    const std::string file = findCourierBold();
+    ASSERT_FALSE(file.empty());
+    EXPECT_TRUE(std::filesystem::exists(file)) << file;
+
+    ASSERT_EQ(TTF_Init(), 0);
+    TTF_Font* font = openGameFont();
+    ASSERT_NE(font, nullptr);
+    EXPECT_TRUE(TTF_FontFaceIsFixedWidth(font)) << TTF_FontFaceFamilyName(font);
+    EXPECT_NE(TTF_FontFaceStyleName(font), nullptr);
+    // 24 points: a line of the score text stands between 24 and 32 pixels.
+    EXPECT_GE(TTF_FontHeight(font), 24);
+    EXPECT_LE(TTF_FontHeight(font), 32);
+    TTF_CloseFont(font);
+    TTF_Quit();
+}
+
+}  // namespace
