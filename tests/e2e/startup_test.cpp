@@ -36,6 +36,18 @@ TEST(Startup, PlaysWhereSoundCannotStart)
     EXPECT_EQ(sandbox.readSettings(), "0\n1\n0\n");
 }
 
+TEST(Startup, EndsWhenTheDisplayGoesAway)
+{
+    Sandbox sandbox;
+    std::optional<GameRun> game;
+    {
+        XServer display;
+        game.emplace(sandbox);
+        ASSERT_FALSE(game->waitForWindow().empty()) << game->standardError();
+    }
+    EXPECT_NE(game->waitForExit(10s), -1) << "still running after its X server ended";
+}
+
 TEST(Startup, SettingsFileIsReadAndRewrittenInFull)
 {
     const struct {
