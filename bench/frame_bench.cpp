@@ -2,6 +2,7 @@
 // 640 x 480 x 4-byte frame with memcpy as the reference.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -52,13 +53,51 @@ void MemcpyFrame(benchmark::State& state)
     }
 }
 
+// The busy game as the rig left it, put back every 64 frames, so that every
+// run times the same stretch of play whatever its iteration count.
+struct PlaySnapshot {
+    Object player;
+    Object enemies[kEnemies];
+    Object playerMissiles[kMissiles];
+    Object enemyMissiles[kMissiles];
+    int32_t score, highScore, fade, fireCooldown;
+    GameState state;
+
+    explicit PlaySnapshot(const Game& game)
+        : player(game.player), score(game.score), highScore(game.highScore), fade(game.fade),
+          fireCooldown(game.fireCooldown), state(game.state)
+    {
+        std::copy(game.enemies, game.enemies + kEnemies, enemies);
+        std::copy(game.playerMissiles, game.playerMissiles + kMissiles, playerMissiles);
+        std::copy(game.enemyMissiles, game.enemyMissiles + kMissiles, enemyMissiles);
+    }
+    void restore(Game& game) const
+    {
+        game.player = player;
+        std::copy(enemies, enemies + kEnemies, game.enemies);
+        std::copy(playerMissiles, playerMissiles + kMissiles, game.playerMissiles);
+        std::copy(enemyMissiles, enemyMissiles + kMissiles, game.enemyMissiles);
+        game.score = score;
+        game.highScore = highScore;
+        game.fade = fade;
+        game.fireCooldown = fireCooldown;
+        game.state = state;
+        std::srand(7);
+    }
+};
+
 void UpdatePlaying(benchmark::State& state)
 {
     Game& game = rig();
+    const PlaySnapshot start(game);
+    int64_t frame = 0;
     for (auto _ : state) {
+        if (frame++ % 64 == 0) {
+            start.restore(game);
+        }
         updatePlaying(game);
     }
-    state.counters["score"] = game.score;
+    start.restore(game);
 }
 
 void DrawPlayfield(benchmark::State& state)
