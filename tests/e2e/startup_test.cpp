@@ -36,6 +36,21 @@ TEST(Startup, PlaysWhereSoundCannotStart)
     EXPECT_EQ(sandbox.readSettings(), "0\n1\n0\n");
 }
 
+// The window manager's close (Alt+F4 under openbox) ends the run as Escape.
+TEST(Startup, ClosingTheWindowSavesAndExitsCleanly)
+{
+    XServer desktop("640x480", true);
+    Sandbox sandbox;
+    sandbox.writeSettings("0\n1\n9\n");
+    GameRun game(sandbox);
+    const std::string window = game.waitForWindow();
+    ASSERT_FALSE(window.empty()) << game.standardError();
+    fs::remove(sandbox.settingsPath());
+    Shell("xdotool windowactivate --sync " + window + " key alt+F4");
+    EXPECT_EQ(game.waitForExit(), 0);
+    EXPECT_EQ(sandbox.readSettings(), "0\n1\n9\n");
+}
+
 TEST(Startup, EndsWhenTheDisplayGoesAway)
 {
     Sandbox sandbox;
