@@ -181,6 +181,16 @@ Screenshot ReadImage(const fs::path& path)
     return shot;
 }
 
+bool Near(uint32_t a, uint32_t b, int tolerance)
+{
+    for (int shift : {16, 8, 0}) {
+        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool ShowsGameOver(const Screenshot& shot)
 {
     return shot.count(0xFFFFFF, 260, 210, 140, 30) > 80;

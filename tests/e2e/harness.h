@@ -57,6 +57,9 @@ struct Screenshot {
     void savePng(const fs::path& path) const;
 };
 
+// Whether two 0xRRGGBB colours differ by at most `tolerance` in each channel.
+bool Near(uint32_t a, uint32_t b, int tolerance);
+
 // "GAME OVER" in white at (260, 210).
 bool ShowsGameOver(const Screenshot& shot);
 

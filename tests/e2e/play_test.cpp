@@ -31,13 +31,7 @@ double likeness(const Screenshot& shot, const Screenshot& reference, int toleran
     int total = 0;
     for (int y = area.y; y < area.y + area.h; y += 4) {
         for (int x = area.x; x < area.x + area.w; x += 4) {
-            const uint32_t a = shot.at(x, y);
-            const uint32_t b = reference.at(x, y);
-            bool near = true;
-            for (int shift : {16, 8, 0}) {
-                near &= std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) <= tolerance;
-            }
-            close += near;
+            close += Near(shot.at(x, y), reference.at(x, y), tolerance);
             ++total;
         }
     }

@@ -145,11 +145,6 @@ TEST(Startup, TheTitleFadesInFromBlack)
     EXPECT_EQ(game.waitForExit(), 0);
 }
 
-struct Failure {
-    const char* name;
-    const char* message;
-};
-
 TEST(Startup, FailuresEndWithTheirMessageAndLeaveTheSettingsAlone)
 {
     const std::string settings = "1\n0\n77";
@@ -201,12 +196,6 @@ TEST(Startup, ASettingsFileThatCannotBeWrittenIsReported)
     EXPECT_NE(err.find("Not a directory"), std::string::npos) << err;
 }
 
-}  // namespace
-}  // namespace e2e
-
-namespace e2e {
-namespace {
-
 // Full screen on a larger display under a window manager: the window covers
 // the screen and the whole 640 x 480 picture is shown, scaled to fit.
 TEST(Startup, FullScreenShowsTheWholePictureScaled)
@@ -227,13 +216,7 @@ TEST(Startup, FullScreenShowsTheWholePictureScaled)
     int total = 0;
     for (int y = 40; y < 480; y += 3) {
         for (int x = 0; x < 640; x += 3) {
-            const uint32_t a = shot.at(x * 1024 / 640, y * 768 / 480);
-            const uint32_t b = background.at(x, y);
-            bool near = true;
-            for (int shift : {16, 8, 0}) {
-                near &= std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) <= 24;
-            }
-            close += near;
+            close += Near(shot.at(x * 1024 / 640, y * 768 / 480), background.at(x, y), 24);
             ++total;
         }
     }
