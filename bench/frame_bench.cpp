@@ -170,7 +170,8 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     if (!setUpRig()) {
-        std::fprintf(stderr, "frame_bench: cannot set up SDL, the font or the art: %s\n", SDL_GetError());
+        std::fprintf(
+            stderr, "frame_bench: cannot set up SDL, the font or the art: %s\n", SDL_GetError());
         return 1;
     }
     RatioReporter reporter;

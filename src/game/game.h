@@ -22,17 +22,17 @@ constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
 
 struct Game {
-    bool fullscreen = false;         // settings line 1; used at the next start
-    bool spareFlag = true;           // settings line 2; kept, otherwise unused
-    int32_t highScore = 0;           // settings line 3
+    bool fullscreen = false;  // settings line 1; used at the next start
+    bool spareFlag = true;    // settings line 2; kept, otherwise unused
+    int32_t highScore = 0;    // settings line 3
     GameState state = Title;
-    bool quitRequested = false;      // Escape or a quit from the system
-    int32_t fade = 0;                // 0..255, alpha of title, sprites and score line
+    bool quitRequested = false;  // Escape or a quit from the system
+    int32_t fade = 0;            // 0..255, alpha of title, sprites and score line
     int32_t score = 0;
     int32_t pointsPerKill = 1;
-    int32_t fireCooldown = 0;        // frames until the next shot; runs below 0
-    Uint32 frameStart = 0;           // SDL_GetTicks() at the top of the frame
-    bool fWasHeld = false;           // F and P act once per press
+    int32_t fireCooldown = 0;  // frames until the next shot; runs below 0
+    Uint32 frameStart = 0;     // SDL_GetTicks() at the top of the frame
+    bool fWasHeld = false;     // F and P act once per press
     bool pWasHeld = false;
     SDL_Surface* screen = nullptr;
     TTF_Font* font = nullptr;

@@ -64,7 +64,8 @@ static void catchUpHighScore(Game& game)
 static void movePlayer(Game& game)
 {
     Object& player = game.player;
-    if ((CheckKey(SDLK_RIGHT) || CheckKey(SDLK_6)) && player.x + 3 < kScreenWidth - player.GetWidth()) {
+    if ((CheckKey(SDLK_RIGHT) || CheckKey(SDLK_6))
+        && player.x + 3 < kScreenWidth - player.GetWidth()) {
         player.x += 3;
     }
     if ((CheckKey(SDLK_LEFT) || CheckKey(SDLK_4)) && player.x - 3 > 0) {

@@ -62,7 +62,8 @@ static void openWindow(Game& game)
         fatalExit(std::string(failure) + kFinished);
     }
     if (game.fullscreen) {
-        game.screen = SDL_SetVideoMode(kScreenWidth, kScreenHeight, 32, SDL_FULLSCREEN | SDL_DOUBLEBUF);
+        game.screen
+            = SDL_SetVideoMode(kScreenWidth, kScreenHeight, 32, SDL_FULLSCREEN | SDL_DOUBLEBUF);
     }
     if (game.screen == nullptr) {
         game.screen = SDL_SetVideoMode(kScreenWidth, kScreenHeight, 32, SDL_DOUBLEBUF);

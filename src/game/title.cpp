@@ -9,8 +9,8 @@ void renderScoreLine(Game& game)
     if (game.scoreText != nullptr) {
         SDL_FreeSurface(game.scoreText);
     }
-    game.scoreLine = "Score: " + IntToChar(game.score) + "          High Score: "
-        + IntToChar(game.highScore);
+    game.scoreLine
+        = "Score: " + IntToChar(game.score) + "          High Score: " + IntToChar(game.highScore);
     // A line that fails to render stays nullptr and is simply not drawn.
     game.scoreText = TTF_RenderText_Solid(game.font, game.scoreLine.c_str(), game.textColour);
 }

@@ -103,8 +103,7 @@ static bool FitsInRect(int32_t v)
     return v >= std::numeric_limits<Sint16>::min() && v <= std::numeric_limits<Sint16>::max();
 }
 
-void DrawSurface(int32_t x, int32_t y, SDL_Surface* source, SDL_Surface* destination,
-                 int32_t alpha)
+void DrawSurface(int32_t x, int32_t y, SDL_Surface* source, SDL_Surface* destination, int32_t alpha)
 {
     if (source == nullptr || !FitsInRect(x) || !FitsInRect(y)) {
         return;

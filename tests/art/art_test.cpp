@@ -37,7 +37,8 @@ Image readPng(const std::string& path)
     for (int y = 0; y < rgb->h; ++y) {
         for (int x = 0; x < rgb->w; ++x) {
             uint32_t value;
-            std::memcpy(&value, static_cast<const uint8_t*>(rgb->pixels) + y * rgb->pitch + x * 4, 4);
+            std::memcpy(
+                &value, static_cast<const uint8_t*>(rgb->pixels) + y * rgb->pitch + x * 4, 4);
             image.pixels.push_back(value & 0xFFFFFF);
         }
     }
@@ -90,9 +91,10 @@ TEST_F(Art, ImagesFitHowTheGameDrawsThem)
     for (uint32_t c : made["background.png"].pixels) {
         ++histogram[c];
     }
-    const uint32_t base = std::max_element(histogram.begin(), histogram.end(), [](auto& a, auto& b) {
-                              return a.second < b.second;
-                          })->first;
+    const uint32_t base
+        = std::max_element(histogram.begin(), histogram.end(), [](auto& a, auto& b) {
+              return a.second < b.second;
+          })->first;
     for (const char* sprite : {"you.png", "enemy.png"}) {
         const Image& image = made[sprite];
         EXPECT_EQ(image.pixels.front(), base) << sprite;

@@ -53,8 +53,17 @@ XServer::XServer(const std::string& size, bool windowManager)
         const int devnull = open("/dev/null", O_WRONLY);
         dup2(devnull, 1);
         dup2(devnull, 2);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", (size + "x24").c_str(),
-               "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+        execlp("Xvfb",
+               "Xvfb",
+               "-displayfd",
+               fd.c_str(),
+               "-screen",
+               "0",
+               (size + "x24").c_str(),
+               "-nolisten",
+               "tcp",
+               "-noreset",
+               static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -159,10 +168,10 @@ int Screenshot::count(uint32_t colour, int x0, int y0, int w, int h) const
 void Screenshot::savePng(const fs::path& path) const
 {
     const fs::path raw = path.string() + ".rgb";
-    std::ofstream(raw, std::ios::binary).write(reinterpret_cast<const char*>(rgb.data()),
-                                               std::streamsize(rgb.size()));
-    Shell("convert -size " + std::to_string(width) + "x" + std::to_string(height) + " -depth 8 rgb:'"
-        + raw.string() + "' '" + path.string() + "'");
+    std::ofstream(raw, std::ios::binary)
+        .write(reinterpret_cast<const char*>(rgb.data()), std::streamsize(rgb.size()));
+    Shell("convert -size " + std::to_string(width) + "x" + std::to_string(height)
+          + " -depth 8 rgb:'" + raw.string() + "' '" + path.string() + "'");
     fs::remove(raw);
 }
 

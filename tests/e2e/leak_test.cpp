@@ -14,8 +14,10 @@ using namespace std::chrono_literals;
 TEST(Leaks, AWholeScriptedGameEndsCleanly)
 {
     Sandbox sandbox;
-    GameRun game(sandbox, {{"LSAN_OPTIONS", "suppressions=" TOLVANE_SOURCE_DIR
-                                            "/tests/sanitizers/lsan.supp:print_suppressions=0:fast_unwind_on_malloc=0"}});
+    GameRun game(sandbox,
+                 {{"LSAN_OPTIONS",
+                   "suppressions=" TOLVANE_SOURCE_DIR
+                   "/tests/sanitizers/lsan.supp:print_suppressions=0:fast_unwind_on_malloc=0"}});
     ASSERT_FALSE(game.waitForWindow(60s).empty()) << game.standardError();
     game.hold("Return");
     game.press("c");

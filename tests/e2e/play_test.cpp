@@ -184,7 +184,8 @@ TextMask renderScoreLine(int score, int high)
             mask.h = text->h;
             for (int y = 0; y < text->h; ++y) {
                 for (int x = 0; x < text->w; ++x) {
-                    mask.glyph.push_back(static_cast<const Uint8*>(text->pixels)[y * text->pitch + x] != 0);
+                    mask.glyph.push_back(
+                        static_cast<const Uint8*>(text->pixels)[y * text->pitch + x] != 0);
                 }
             }
             SDL_FreeSurface(text);

@@ -19,7 +19,8 @@ TEST(Startup, OpensA640By480WindowAndSavesDefaultsOnEscape)
     GameRun game(sandbox);
     const std::string window = game.waitForWindow();
     ASSERT_FALSE(window.empty()) << game.standardError();
-    EXPECT_NE(Shell("xdotool getwindowgeometry " + window).find("Geometry: 640x480"), std::string::npos);
+    EXPECT_NE(Shell("xdotool getwindowgeometry " + window).find("Geometry: 640x480"),
+              std::string::npos);
     game.hold("Escape");
     EXPECT_EQ(game.waitForExit(), 0);
     EXPECT_EQ(sandbox.readSettings(), "0\n1\n0\n");
@@ -134,7 +135,8 @@ TEST(Startup, TheTitleFadesInFromBlack)
     for (int y = 40; y < 480; ++y) {  // below the score line, which is white
         for (int x = 0; x < 640; ++x) {
             for (int shift : {16, 8, 0}) {
-                brighter += int((early.at(x, y) >> shift) & 0xFF) > int((title.at(x, y) >> shift) & 0xFF) + 2;
+                brighter += int((early.at(x, y) >> shift) & 0xFF)
+                    > int((title.at(x, y) >> shift) & 0xFF) + 2;
             }
         }
     }
@@ -165,7 +167,8 @@ TEST(Startup, FailuresEndWithTheirMessageAndLeaveTheSettingsAlone)
         sandbox.writeSettings(settings);
         GameRun game(sandbox, {{"DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}});
         EXPECT_EQ(game.waitForExit(), 1);
-        EXPECT_EQ(game.standardError(), "\nUnable to make the SDL window. Sorry, but you are finished here.\n");
+        EXPECT_EQ(game.standardError(),
+                  "\nUnable to make the SDL window. Sorry, but you are finished here.\n");
         EXPECT_EQ(sandbox.readSettings(), settings);
     }
     {
@@ -175,9 +178,10 @@ TEST(Startup, FailuresEndWithTheirMessageAndLeaveTheSettingsAlone)
         std::ofstream(sandbox.root() / "fonts.conf") << "<fontconfig></fontconfig>\n";
         GameRun game(sandbox, {{"FONTCONFIG_FILE", (sandbox.root() / "fonts.conf").string()}});
         EXPECT_EQ(game.waitForExit(), 1);
-        EXPECT_EQ(game.standardError(),
-                  "\nYou must have the Courier New font installed. If you can't get it, copy another "
-                  "truetype font and call it COURBD.TTF in the fonts directory.\n");
+        EXPECT_EQ(
+            game.standardError(),
+            "\nYou must have the Courier New font installed. If you can't get it, copy another "
+            "truetype font and call it COURBD.TTF in the fonts directory.\n");
         EXPECT_EQ(sandbox.readSettings(), settings);
     }
 }
@@ -206,11 +210,13 @@ TEST(Startup, FullScreenShowsTheWholePictureScaled)
     GameRun game(sandbox);
     const std::string window = game.waitForWindow();
     ASSERT_FALSE(window.empty()) << game.standardError();
-    EXPECT_NE(Shell("xdotool getwindowgeometry " + window).find("Geometry: 1024x768"), std::string::npos);
+    EXPECT_NE(Shell("xdotool getwindowgeometry " + window).find("Geometry: 1024x768"),
+              std::string::npos);
     game.hold("Return");  // the playfield: the background at full strength
     std::this_thread::sleep_for(300ms);
     const Screenshot shot = TakeScreenshot(1024, 768);
-    const Screenshot background = ReadImage(fs::path(TOLVANE_SOURCE_DIR) / "data/art/background.png");
+    const Screenshot background
+        = ReadImage(fs::path(TOLVANE_SOURCE_DIR) / "data/art/background.png");
     ASSERT_EQ(background.width, 640);
     int close = 0;
     int total = 0;

@@ -60,10 +60,12 @@ void checkFrame(const Game& game, long frame, int32_t scoreBefore, int32_t highB
     check(game.highScore >= highBefore, frame, "high score went down");
     check(game.highScore >= game.score, frame, "high score below the score");
     check(game.fade >= 0 && game.fade <= 255, frame, "fade out of range");
-    check(game.player.x >= 3 && game.player.x + game.player.GetWidth() <= kScreenWidth, frame,
+    check(game.player.x >= 3 && game.player.x + game.player.GetWidth() <= kScreenWidth,
+          frame,
           "player off the screen");
     for (int k = 0; k < kMissiles; ++k) {
-        check(game.playerMissiles[k].y >= 0 && game.enemyMissiles[k].y >= 0, frame,
+        check(game.playerMissiles[k].y >= 0 && game.enemyMissiles[k].y >= 0,
+              frame,
               "a missile above the top edge");
     }
 }
@@ -113,7 +115,11 @@ int main(int argc, char** argv)
     closeHeadlessGame(game);
     std::printf("soak: %ld frames, %ld games, best score %d, peak memory %ld kB at frame 2000, "
                 "%ld kB at frame 20000\n",
-                frames, games, best, peakEarly, peakLate);
+                frames,
+                games,
+                best,
+                peakEarly,
+                peakLate);
     check(games > 1, frames, "no game ever ended");
     check(best > 0, frames, "nothing was ever hit");
     if (checkMemory) {

@@ -8,7 +8,8 @@
 
 static SDL_Surface* solidSprite(const SpriteFill& fill)
 {
-    SDL_Surface* made = SDL_CreateRGBSurface(SDL_SWSURFACE, fill.w, fill.h, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+    SDL_Surface* made
+        = SDL_CreateRGBSurface(SDL_SWSURFACE, fill.w, fill.h, 32, 0xFF0000, 0xFF00, 0xFF, 0);
     SDL_FillRect(made, nullptr, SDL_MapRGB(made->format, fill.r, fill.g, fill.b));
     SDL_Surface* converted = SDL_DisplayFormat(made);
     SDL_FreeSurface(made);
@@ -45,8 +46,14 @@ void Headless::TearDown()
 {
     releaseAllKeys();
     releaseObjects(game);
-    for (SDL_Surface** slot : {&img_player, &img_enemy, &img_missile, &img_enemyMissile,
-                               &img_background, &img_title, &game.scoreText, &game.gameOverText}) {
+    for (SDL_Surface** slot : {&img_player,
+                               &img_enemy,
+                               &img_missile,
+                               &img_enemyMissile,
+                               &img_background,
+                               &img_title,
+                               &game.scoreText,
+                               &game.gameOverText}) {
         if (*slot != nullptr) {
             SDL_FreeSurface(*slot);
             *slot = nullptr;

@@ -15,9 +15,12 @@ struct ArtSlot {
 };
 
 const ArtSlot kArt[] = {
-    {"background.png", &img_background}, {"enemy.png", &img_enemy},
-    {"you.png", &img_player},            {"missile.png", &img_missile},
-    {"enemymissile.png", &img_enemyMissile}, {"title.png", &img_title},
+    {"background.png", &img_background},
+    {"enemy.png", &img_enemy},
+    {"you.png", &img_player},
+    {"missile.png", &img_missile},
+    {"enemymissile.png", &img_enemyMissile},
+    {"title.png", &img_title},
 };
 
 void freeSurface(SDL_Surface*& surface)

@@ -107,10 +107,12 @@ TEST_F(Draw, PlayfieldLayersSpritesAtTheFadesAlpha)
     drawPlayfield(game);
     const uint32_t background = rgbOf(kBackgroundSprite);
     EXPECT_LE(channelDistance(pixel(game.player.x + 3, game.player.y + 3),
-                              mix(rgbOf(kPlayerSprite), background, 128)), 2);
+                              mix(rgbOf(kPlayerSprite), background, 128)),
+              2);
     EXPECT_LE(channelDistance(pixel(45, 110), mix(rgbOf(kEnemySprite), background, 128)), 2);
     EXPECT_LE(channelDistance(pixel(501, 305), mix(rgbOf(kMissileSprite), background, 128)), 2);
-    EXPECT_LE(channelDistance(pixel(555, 305), mix(rgbOf(kEnemyMissileSprite), background, 128)), 2);
+    EXPECT_LE(channelDistance(pixel(555, 305), mix(rgbOf(kEnemyMissileSprite), background, 128)),
+              2);
 
     game.fade = 255;
     drawPlayfield(game);

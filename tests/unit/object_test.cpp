@@ -136,7 +136,11 @@ TEST_F(ObjectSize, ComesFromTheKindsSprite)
         {PlayerMissile, kMissileSprite.w, kMissileSprite.h},
         // Enemy missiles report the player missile's image, not their own.
         {EnemyMissile, kMissileSprite.w, kMissileSprite.h},
-        {1, -1, -1}, {3, -1, -1}, {5, -1, -1}, {7, -1, -1}, {8, -1, -1},
+        {1, -1, -1},
+        {3, -1, -1},
+        {5, -1, -1},
+        {7, -1, -1},
+        {8, -1, -1},
     };
     for (const auto& c : cases) {
         Object object;

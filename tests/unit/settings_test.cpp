@@ -40,13 +40,11 @@ TEST_P(SettingsRead, StoresEachValueReadUntilTheFirstBadOne)
 
 INSTANTIATE_TEST_SUITE_P(
     Contents, SettingsRead,
-    ::testing::Values(ReadCase{"", false, true, 0},
-                      ReadCase{"1\n1\n250\n", true, true, 250},
+    ::testing::Values(ReadCase{"", false, true, 0}, ReadCase{"1\n1\n250\n", true, true, 250},
                       ReadCase{"1\n1\n250", true, true, 250},  // no final line end
                       ReadCase{"0\n0\n7\n", false, false, 7},
-                      ReadCase{"2\n0\n5\n", false, true, 0},   // bad first value stops all
-                      ReadCase{"1\n", true, true, 0},
-                      ReadCase{"1\n-1\n5\n", true, true, 0},
+                      ReadCase{"2\n0\n5\n", false, true, 0},  // bad first value stops all
+                      ReadCase{"1\n", true, true, 0}, ReadCase{"1\n-1\n5\n", true, true, 0},
                       ReadCase{"1\nx\n5\n", true, true, 0},
                       ReadCase{"1\n0\n-40\n", true, false, -40},
                       ReadCase{" \t\n1\n\n\n0   9", true, false, 9},
@@ -84,8 +82,9 @@ protected:
     void SetUp() override
     {
         folder = fs::temp_directory_path()
-            / ("tolvane-settings-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed())
-               + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            / ("tolvane-settings-"
+               + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-"
+               + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         fs::create_directories(folder);
     }

@@ -11,9 +11,15 @@ namespace {
 TEST(IntToChar, GivesSevenCharactersForEveryValue)
 {
     const std::pair<int32_t, const char*> cases[] = {
-        {0, "0000000"},        {1234, "0001234"},   {42, "0000042"},
-        {9999999, "9999999"},  {10000000, ":000000"}, {12345678, "<345678"},
-        {-5, "000000+"},       {-42, "00000,."},    {-1000000, "/000000"},
+        {0, "0000000"},
+        {1234, "0001234"},
+        {42, "0000042"},
+        {9999999, "9999999"},
+        {10000000, ":000000"},
+        {12345678, "<345678"},
+        {-5, "000000+"},
+        {-42, "00000,."},
+        {-1000000, "/000000"},
     };
     for (const auto& [value, text] : cases) {
         EXPECT_EQ(IntToChar(value), text) << value;
@@ -27,8 +33,10 @@ TEST(IntToChar, ExtremesStayDefined)
     const std::string lowest = IntToChar(INT32_MIN);
     ASSERT_EQ(lowest.size(), 7u);
     EXPECT_EQ(static_cast<unsigned char>(lowest[0]), (48 - 2147 + 256 * 9) % 256);
-    EXPECT_EQ(lowest.substr(1), std::string({char(48 - 4), char(48 - 8), char(48 - 3), char(48 - 6),
-                                              char(48 - 4), char(48 - 8)}));
+    EXPECT_EQ(
+        lowest.substr(1),
+        std::string(
+            {char(48 - 4), char(48 - 8), char(48 - 3), char(48 - 6), char(48 - 4), char(48 - 8)}));
 }
 
 TEST(Power, CountsDownFromTheBase)

@@ -44,7 +44,8 @@ void blend(Image& image, int x, int y, uint32_t colour, double amount)
     uint32_t& pixel = image.pixels[size_t(y) * image.width + x];
     const Rgb a = unpack(pixel);
     const Rgb b = unpack(colour);
-    pixel = pack({a.r + (b.r - a.r) * amount, a.g + (b.g - a.g) * amount, a.b + (b.b - a.b) * amount});
+    pixel = pack(
+        {a.r + (b.r - a.r) * amount, a.g + (b.g - a.g) * amount, a.b + (b.b - a.b) * amount});
 }
 
 Image blank(int width, int height, uint32_t colour)
@@ -100,7 +101,8 @@ void drawHaze(Image& image)
         for (int x = 0; x < image.width; ++x) {
             const double u = x / 640.0;
             const double v = y / 480.0;
-            const double band = std::exp(-std::pow((v - 0.55 + 0.18 * std::sin(u * 5.1)) / 0.22, 2));
+            const double band
+                = std::exp(-std::pow((v - 0.55 + 0.18 * std::sin(u * 5.1)) / 0.22, 2));
             const double ripple = 0.5 + 0.5 * std::sin(u * 11.0 + std::sin(v * 7.0) * 2.0);
             const double violet = band * (0.6 + 0.4 * ripple);
             const double teal = band * (1.0 - ripple) * 0.7;
@@ -163,8 +165,12 @@ const std::vector<std::string> kShip = {
 };
 
 const std::map<char, uint32_t> kShipColours = {
-    {'W', 0xF2FBFF}, {'C', 0x3FB8E8}, {'B', 0x1E5C9A}, {'Y', 0xFFE36E},
-    {'R', 0xFF7A2E}, {'G', 0x9AA7B8},
+    {'W', 0xF2FBFF},
+    {'C', 0x3FB8E8},
+    {'B', 0x1E5C9A},
+    {'Y', 0xFFE36E},
+    {'R', 0xFF7A2E},
+    {'G', 0x9AA7B8},
 };
 
 const std::vector<std::string> kEnemy = {
@@ -185,7 +191,11 @@ const std::vector<std::string> kEnemy = {
 };
 
 const std::map<char, uint32_t> kEnemyColours = {
-    {'P', 0x7A1F8C}, {'M', 0xD2449E}, {'E', 0xFFD23C}, {'W', 0xFFFFFF}, {'L', 0x8CFF5A},
+    {'P', 0x7A1F8C},
+    {'M', 0xD2449E},
+    {'E', 0xFFD23C},
+    {'W', 0xFFFFFF},
+    {'L', 0x8CFF5A},
 };
 
 // A bolt 4 wide, brightest along its core, with a glowing head at `headTop`
@@ -238,11 +248,14 @@ void stamp(Image& image, TTF_Font* font, const char* text, int x, int y, uint32_
             const double t = mask->h > 1 ? my / double(mask->h - 1) : 0.0;
             const Rgb a = unpack(top);
             const Rgb b = unpack(bottom);
-            const uint32_t colour = pass == 0 ? 0x000000
-                                              : pack({a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t,
-                                                      a.b + (b.b - a.b) * t});
+            const uint32_t colour = pass == 0
+                ? 0x000000
+                : pack({a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t});
             for (int mx = 0; mx < mask->w; ++mx) {
-                blend(image, x + mx + offset, y + my + offset, colour,
+                blend(image,
+                      x + mx + offset,
+                      y + my + offset,
+                      colour,
                       maskAt(mask, mx, my) * (pass == 0 ? 0.8 : 1.0));
             }
         }
@@ -307,7 +320,8 @@ Image makeTitle(TTF_Font* big, TTF_Font* small, TTF_Font* body)
     Image image = makeBackground();
     glow(image, 320, 128, 230, 48, 0x5A2A8C, 0.35);
     stampCentred(image, big, "TOLVANE", 78, 0xFFF2A8, 0xFF8A1E, 4);
-    stampCentred(image, small, "hold the line at the bottom of the sky", 182, 0x9FC8FF, 0x9FC8FF, 2);
+    stampCentred(
+        image, small, "hold the line at the bottom of the sky", 182, 0x9FC8FF, 0x9FC8FF, 2);
 
     paste(image, fromPixelArt(kEnemy, kEnemyColours, 3), 34, 100);
     paste(image, fromPixelArt(kShip, kShipColours, 3), 546, 98);
