@@ -32,11 +32,11 @@ bool setUpRig()
     }
     std::srand(2024);
     startGame(game);
-    setHeadlessKey(SDLK_SPACE, true);
-    setHeadlessKey(SDLK_c, true);
+    setKey(SDLK_SPACE, true);
+    setKey(SDLK_c, true);
     for (int i = 0; i < 400; ++i) {
-        setHeadlessKey(SDLK_RIGHT, (i / 100) % 2 == 0);
-        setHeadlessKey(SDLK_LEFT, (i / 100) % 2 == 1);
+        setKey(SDLK_RIGHT, (i / 100) % 2 == 0);
+        setKey(SDLK_LEFT, (i / 100) % 2 == 1);
         updatePlaying(game);
     }
     return true;

@@ -3,6 +3,7 @@
 
 #include "game/game.h"
 #include "game/screens.h"
+#include "platform/quit.h"
 #include "util/util.h"
 
 static void pace(Uint32 frameStart)

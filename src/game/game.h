@@ -18,8 +18,13 @@ enum GameState : int32_t {
 
 constexpr int kEnemies = 10;
 constexpr int kMissiles = 100;
-constexpr int kScreenWidth = 640;
-constexpr int kScreenHeight = 480;
+
+// Missiles out of play wait below the screen: a new game and a hit park
+// them at the first line, and one is free to fire once below the second.
+constexpr int32_t kPlayerMissileParked = 500;
+constexpr int32_t kPlayerMissileFreeBelow = 495;
+constexpr int32_t kEnemyMissileParked = 580;
+constexpr int32_t kEnemyMissileFreeBelow = 580;
 
 struct Game {
     bool fullscreen = false;  // settings line 1; used at the next start

@@ -4,12 +4,6 @@
 #include "objects/collision.h"
 #include "util/util.h"
 
-// Free player missiles wait below this line, enemy missiles below the other.
-constexpr int32_t kPlayerMissileFreeBelow = 495;
-constexpr int32_t kEnemyMissileFreeBelow = 580;
-constexpr int32_t kPlayerMissileParked = 500;
-constexpr int32_t kEnemyMissileParked = 580;
-
 struct Box {
     int32_t x, y, w, h;
 };

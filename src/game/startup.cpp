@@ -8,6 +8,7 @@
 
 #include "game/font.h"
 #include "game/game.h"
+#include "platform/present.h"
 #include "util/util.h"
 
 static const char* const kFinished = " Sorry, but you are finished here.";
@@ -18,20 +19,9 @@ void fatalExit(const std::string& message)
     std::exit(1);
 }
 
-// Present frames through SDL2's plain window framebuffer (XShm on X11)
-// rather than its OpenGL renderer, which on software GL costs several ms a
-// frame and tens of MB. Full screen still scales, through the software
-// renderer. Whatever the player's environment already says wins.
-static void preferSoftwarePresent()
-{
-    setenv("SDL12COMPAT_OPENGL_SCALING", "0", 0);
-    setenv("SDL_RENDER_DRIVER", "software", 0);
-    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
-}
-
 static void startSdl()
 {
-    preferSoftwarePresent();
+    PreferSoftwarePresent();
     // Video, then audio on its own. No sound is ever played, so a machine
     // without audio still gets the game; and after a failed combined
     // SDL_Init, sdl12-compat reports success for video alone but leaves it
@@ -87,23 +77,9 @@ static void openFont(Game& game)
     }
 }
 
-struct ImageSlot {
-    const char* path;
-    SDL_Surface** slot;
-};
-
-static const ImageSlot kImages[] = {
-    {"data/art/background.png", &img_background},
-    {"data/art/enemy.png", &img_enemy},
-    {"data/art/you.png", &img_player},
-    {"data/art/missile.png", &img_missile},
-    {"data/art/enemymissile.png", &img_enemyMissile},
-    {"data/art/title.png", &img_title},
-};
-
 static void loadImages()
 {
-    for (const ImageSlot& image : kImages) {
+    for (const ImageFile& image : kImageFiles) {
         *image.slot = LoadImage(image.path);
         if (*image.slot == nullptr) {
             fatalExit(std::string("Can't load the image ") + image.path + " (" + IMG_GetError()
@@ -131,7 +107,7 @@ static void freeSurface(SDL_Surface*& surface)
 
 void shutDown(Game& game)
 {
-    for (const ImageSlot& image : kImages) {
+    for (const ImageFile& image : kImageFiles) {
         freeSurface(*image.slot);
     }
     freeSurface(game.scoreText);

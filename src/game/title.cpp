@@ -55,11 +55,11 @@ void startGame(Game& game)
     }
     for (int k = 0; k < kMissiles; ++k) {
         game.playerMissiles[k].type = PlayerMissile;
-        game.playerMissiles[k].y = 500;
+        game.playerMissiles[k].y = kPlayerMissileParked;
         game.playerMissiles[k].velY = 0;
     }
     for (int m = 0; m < kMissiles; ++m) {
         game.enemyMissiles[m].type = EnemyMissile;
-        game.enemyMissiles[m].y = 580;
+        game.enemyMissiles[m].y = kEnemyMissileParked;
     }
 }

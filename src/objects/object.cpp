@@ -10,6 +10,15 @@ SDL_Surface* img_missile = nullptr;
 SDL_Surface* img_enemyMissile = nullptr;
 SDL_Surface* img_title = nullptr;
 
+const ImageFile kImageFiles[6] = {
+    {"data/art/background.png", &img_background},
+    {"data/art/enemy.png", &img_enemy},
+    {"data/art/you.png", &img_player},
+    {"data/art/missile.png", &img_missile},
+    {"data/art/enemymissile.png", &img_enemyMissile},
+    {"data/art/title.png", &img_title},
+};
+
 void Object::SetPos(int32_t newX, int32_t newY)
 {
     x = newX;
@@ -39,8 +48,8 @@ void Object::Move()
 {
     x += velX;
     y += velY;
-    Bounce(y, velY, 480);
-    Bounce(x, velX, 640);
+    Bounce(y, velY, kScreenHeight);
+    Bounce(x, velX, kScreenWidth);
     if (RandomNumber(1, 60) == 3) {
         velX = RandomNumber(1, 5);
         velY = RandomNumber(1, 5);
@@ -55,7 +64,7 @@ void Object::Move()
 
 void Object::Spawn()
 {
-    x = RandomNumber(1, 640);
+    x = RandomNumber(1, kScreenWidth);
     y = 0;
     velX = RandomNumber(1, 4);
     velY = RandomNumber(1, 3);

@@ -12,6 +12,10 @@ enum ObjectType : int32_t {
     PlayerMissile = 6,
 };
 
+// The screen the playfield lives on; enemies bounce off its edges.
+constexpr int32_t kScreenWidth = 640;
+constexpr int32_t kScreenHeight = 480;
+
 // Filled at start-up, freed at shutdown; objects read their sizes here.
 extern SDL_Surface* img_background;
 extern SDL_Surface* img_enemy;
@@ -19,6 +23,14 @@ extern SDL_Surface* img_player;
 extern SDL_Surface* img_missile;
 extern SDL_Surface* img_enemyMissile;
 extern SDL_Surface* img_title;
+
+// Each image slot and the file under the working directory that fills it.
+// Everything that loads or frees the images walks this one table.
+struct ImageFile {
+    const char* path;
+    SDL_Surface** slot;
+};
+extern const ImageFile kImageFiles[6];
 
 class Object {
 public:
@@ -47,7 +59,7 @@ private:
     SDL_Surface* Sprite() const;
 };
 
-// Inline: the hit tests ask for sizes tens of thousands of times a frame.
+// Inline: every hit test of a frame starts from these sizes.
 inline SDL_Surface* Object::Sprite() const
 {
     switch (type) {

@@ -20,18 +20,6 @@ bool CheckKeyPress(SDLKey key, bool& wasHeld)
     return pressed;
 }
 
-bool PollQuitEvent()
-{
-    bool quit = false;
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_QUIT) {
-            quit = true;
-        }
-    }
-    return quit;
-}
-
 int32_t RandomNumber(int32_t low, int32_t high)
 {
     int32_t r;

@@ -6,19 +6,16 @@
 #include <cstdint>
 #include <string>
 
-// True while the key is held. Pumps SDL's events on every call, so the
-// answer is as fresh as the call; level-triggered, read once per frame.
+// True while the key is held: level-triggered, so true in every frame the
+// key stays down. Every call pumps SDL's events, and a frame asks a dozen
+// keys or more, each pumping again: every answer is as fresh as its call,
+// and no key table is snapshotted at the top of the frame.
 bool CheckKey(SDLKey key);
 
 // True on the first call that sees the key held after a call that saw it
 // released. `wasHeld` carries the previous answer between frames; F and P
 // go through here so that one press toggles once however long it is held.
 bool CheckKeyPress(SDLKey key, bool& wasHeld);
-
-// Empties SDL's event queue and tells whether a quit (window close, SIGTERM,
-// Ctrl-C) was among the events. The queue is small and drops new events,
-// quit included, once full, so it is drained every frame.
-bool PollQuitEvent();
 
 // rand() % high + 1, drawn again until it lies in low..high.
 // Callers pass 1 <= low <= high.

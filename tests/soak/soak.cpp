@@ -36,13 +36,13 @@ struct KeyDice {
 
 void holdRandomKeys(KeyDice& dice)
 {
-    setHeadlessKey(SDLK_LEFT, dice.roll(3));
-    setHeadlessKey(SDLK_RIGHT, dice.roll(3));
-    setHeadlessKey(SDLK_4, dice.roll(8));
-    setHeadlessKey(SDLK_6, dice.roll(8));
-    setHeadlessKey(SDLK_SPACE, dice.roll(2));
-    setHeadlessKey(SDLK_5, dice.roll(6));
-    setHeadlessKey(SDLK_c, dice.roll(2));
+    setKey(SDLK_LEFT, dice.roll(3));
+    setKey(SDLK_RIGHT, dice.roll(3));
+    setKey(SDLK_4, dice.roll(8));
+    setKey(SDLK_6, dice.roll(8));
+    setKey(SDLK_SPACE, dice.roll(2));
+    setKey(SDLK_5, dice.roll(6));
+    setKey(SDLK_c, dice.roll(2));
 }
 
 int failures = 0;

@@ -4,8 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "game/font.h"
-
 static SDL_Surface* solidSprite(const SpriteFill& fill)
 {
     SDL_Surface* made
@@ -23,20 +21,21 @@ uint32_t rgbOf(const SpriteFill& sprite)
 
 void Headless::SetUp()
 {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    game.screen = SDL_SetVideoMode(kScreenWidth, kScreenHeight, 32, SDL_SWSURFACE);
-    ASSERT_NE(game.screen, nullptr) << SDL_GetError();
-    SDL_FillRect(game.screen, nullptr, 0);
-    ASSERT_EQ(TTF_Init(), 0);
-    game.font = openGameFont();
-    ASSERT_NE(game.font, nullptr) << "no font for the score line";
-    img_player = solidSprite(kPlayerSprite);
-    img_enemy = solidSprite(kEnemySprite);
-    img_missile = solidSprite(kMissileSprite);
-    img_enemyMissile = solidSprite(kEnemyMissileSprite);
-    img_background = solidSprite(kBackgroundSprite);
-    img_title = solidSprite(kTitleSprite);
+    ASSERT_TRUE(openHeadlessScreen(game)) << "no dummy screen or no font: " << SDL_GetError();
+    const struct {
+        SDL_Surface** slot;
+        const SpriteFill& fill;
+    } sprites[] = {
+        {&img_player, kPlayerSprite},
+        {&img_enemy, kEnemySprite},
+        {&img_missile, kMissileSprite},
+        {&img_enemyMissile, kEnemyMissileSprite},
+        {&img_background, kBackgroundSprite},
+        {&img_title, kTitleSprite},
+    };
+    for (const auto& sprite : sprites) {
+        *sprite.slot = solidSprite(sprite.fill);
+    }
     createObjects(game);
     releaseAllKeys();
     std::srand(1234);
@@ -45,38 +44,7 @@ void Headless::SetUp()
 void Headless::TearDown()
 {
     releaseAllKeys();
-    releaseObjects(game);
-    for (SDL_Surface** slot : {&img_player,
-                               &img_enemy,
-                               &img_missile,
-                               &img_enemyMissile,
-                               &img_background,
-                               &img_title,
-                               &game.scoreText,
-                               &game.gameOverText}) {
-        if (*slot != nullptr) {
-            SDL_FreeSurface(*slot);
-            *slot = nullptr;
-        }
-    }
-    if (game.font != nullptr) {
-        TTF_CloseFont(game.font);
-    }
-    TTF_Quit();
-    SDL_Quit();
-}
-
-void Headless::setKey(SDLKey key, bool held)
-{
-    // The dummy driver makes no key events, so what is written here stays.
-    SDL_GetKeyState(nullptr)[key] = held ? 1 : 0;
-}
-
-void Headless::releaseAllKeys()
-{
-    int count = 0;
-    Uint8* keys = SDL_GetKeyState(&count);
-    std::memset(keys, 0, size_t(count));
+    closeHeadlessGame(game);
 }
 
 uint32_t Headless::pixel(int x, int y) const

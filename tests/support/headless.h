@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "game/game.h"
+#include "rig.h"
 
 // Sprite sizes and colours the headless fixture puts into the slots.
 struct SpriteFill {
@@ -23,10 +24,6 @@ class Headless : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
-
-    // Holds or releases a key as SDL's key table sees it.
-    static void setKey(SDLKey key, bool held);
-    static void releaseAllKeys();
 
     // Colour of a screen pixel as 0xRRGGBB.
     uint32_t pixel(int x, int y) const;

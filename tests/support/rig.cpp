@@ -1,29 +1,15 @@
-// Headless set-up with the real art, for the soak test and the benchmarks.
+// The game without a display, for tests and benchmarks.
 #include "rig.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "game/font.h"
 #include "util/util.h"
 
-namespace {
-
-struct ArtSlot {
-    const char* name;
-    SDL_Surface** slot;
-};
-
-const ArtSlot kArt[] = {
-    {"background.png", &img_background},
-    {"enemy.png", &img_enemy},
-    {"you.png", &img_player},
-    {"missile.png", &img_missile},
-    {"enemymissile.png", &img_enemyMissile},
-    {"title.png", &img_title},
-};
-
-void freeSurface(SDL_Surface*& surface)
+static void freeSurface(SDL_Surface*& surface)
 {
     if (surface != nullptr) {
         SDL_FreeSurface(surface);
@@ -31,9 +17,7 @@ void freeSurface(SDL_Surface*& surface)
     }
 }
 
-}  // namespace
-
-bool openHeadlessGame(Game& game, const char* artFolder)
+bool openHeadlessScreen(Game& game)
 {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -44,9 +28,19 @@ bool openHeadlessGame(Game& game, const char* artFolder)
         return false;
     }
     SDL_FillRect(game.screen, nullptr, 0);
-    for (const ArtSlot& art : kArt) {
-        *art.slot = LoadImage((std::string(artFolder) + "/" + art.name).c_str());
-        if (*art.slot == nullptr) {
+    return true;
+}
+
+bool openHeadlessGame(Game& game, const char* artFolder)
+{
+    if (!openHeadlessScreen(game)) {
+        return false;
+    }
+    for (const ImageFile& image : kImageFiles) {
+        const auto file
+            = std::filesystem::path(artFolder) / std::filesystem::path(image.path).filename();
+        *image.slot = LoadImage(file.c_str());
+        if (*image.slot == nullptr) {
             return false;
         }
     }
@@ -57,8 +51,8 @@ bool openHeadlessGame(Game& game, const char* artFolder)
 void closeHeadlessGame(Game& game)
 {
     releaseObjects(game);
-    for (const ArtSlot& art : kArt) {
-        freeSurface(*art.slot);
+    for (const ImageFile& image : kImageFiles) {
+        freeSurface(*image.slot);
     }
     freeSurface(game.scoreText);
     freeSurface(game.gameOverText);
@@ -70,7 +64,14 @@ void closeHeadlessGame(Game& game)
     SDL_Quit();
 }
 
-void setHeadlessKey(SDLKey key, bool held)
+void setKey(SDLKey key, bool held)
 {
     SDL_GetKeyState(nullptr)[key] = held ? 1 : 0;
+}
+
+void releaseAllKeys()
+{
+    int count = 0;
+    Uint8* keys = SDL_GetKeyState(&count);
+    std::memset(keys, 0, size_t(count));
 }

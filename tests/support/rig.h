@@ -1,13 +1,21 @@
-// A whole game without a display: the dummy video driver, the real art and
-// font, and the run's objects. For the soak test and the benchmarks.
+// The game without a display: SDL's dummy video driver, the game's font and
+// the run's objects, for the headless tests, the soak test and the
+// benchmarks. The dummy driver makes no key events of its own, so keys are
+// held by writing SDL's key table, where the value stays until changed.
 #pragma once
 
 #include "game/game.h"
 
-// False, with SDL's error in place, if any part cannot be set up.
+// A cleared 640 x 480 screen and the font; false, with SDL's error in
+// place, if either cannot be had.
+bool openHeadlessScreen(Game& game);
+
+// The screen, the font, the images from artFolder (file names as the game
+// uses them) and the objects. False if any part cannot be set up.
 bool openHeadlessGame(Game& game, const char* artFolder);
+
+// Releases whatever either of the two above set up, images included.
 void closeHeadlessGame(Game& game);
 
-// Holds or releases a key as SDL's key table sees it (the dummy driver makes
-// no key events of its own).
-void setHeadlessKey(SDLKey key, bool held);
+void setKey(SDLKey key, bool held);
+void releaseAllKeys();

@@ -5,12 +5,13 @@
 #include <filesystem>
 
 #include "game/font.h"
+#include "platform/font_lookup.h"
 
 namespace {
 
 TEST(Font, FallsBackToTheFaceFontconfigMatchesForCourierNewBold)
 {
-    const std::string file = findCourierBold();
+    const std::string file = FindFontFile(kFontFallbackPattern);
     ASSERT_FALSE(file.empty());
     EXPECT_TRUE(std::filesystem::exists(file)) << file;
 

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "game/font.h"
+#include "platform/font_lookup.h"
 
 namespace {
 
@@ -341,7 +342,7 @@ Image makeTitle(TTF_Font* big, TTF_Font* small, TTF_Font* body)
 std::vector<ArtFile> makeAllArt()
 {
     std::vector<ArtFile> files;
-    const std::string fontFile = findCourierBold();
+    const std::string fontFile = FindFontFile(kFontFallbackPattern);
     if (TTF_Init() == -1) {
         return files;
     }

@@ -1,0 +1,14 @@
+// How frames reach the screen on this machine's SDL.
+#include "platform/present.h"
+
+#include <cstdlib>
+
+// On software GL the OpenGL renderer costs several ms a frame and tens of
+// MB; the framebuffer path (XShm on X11) presents for a fraction of that,
+// and full screen still scales, through the software renderer.
+void PreferSoftwarePresent()
+{
+    setenv("SDL12COMPAT_OPENGL_SCALING", "0", 0);
+    setenv("SDL_RENDER_DRIVER", "software", 0);
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
+}

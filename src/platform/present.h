@@ -1,0 +1,7 @@
+// How frames reach the screen on this machine's SDL.
+#pragma once
+
+// Asks sdl12-compat and SDL2 for the plain window framebuffer instead of the
+// OpenGL renderer. Must run before SDL_Init; settings already in the
+// environment win.
+void PreferSoftwarePresent();

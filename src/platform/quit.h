@@ -1,0 +1,8 @@
+// Requests to end the run that come from outside the keyboard: the window's
+// close, and the signals SDL turns into quit events.
+#pragma once
+
+// Empties SDL's event queue and tells whether a quit was among the events.
+// The queue holds 128 events and drops new ones, quit included, once full;
+// nothing else reads it, so it is drained every frame.
+bool PollQuitEvent();
