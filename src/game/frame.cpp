@@ -6,12 +6,13 @@
 #include "platform/quit.h"
 #include "util/util.h"
 
+// At least 10 ms from the top of the frame, then 5 ms more, as one sleep:
+// waking every millisecond to poll the clock costs more than the frame's
+// drawing, and browsers stretch short timers to 4 ms.
 static void pace(Uint32 frameStart)
 {
-    while (SDL_GetTicks() - frameStart <= 9) {
-        SDL_Delay(1);
-    }
-    SDL_Delay(5);
+    const Uint32 elapsed = SDL_GetTicks() - frameStart;
+    SDL_Delay((elapsed < 10 ? 10 - elapsed : 0) + 5);
 }
 
 void runFrame(Game& game)
