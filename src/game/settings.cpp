@@ -2,15 +2,13 @@
 #include "game/settings.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
-#include <unistd.h>
 
 #include "game/game.h"
+#include "platform/files.h"
 
 // Formatted extraction into a wide type, so that a value outside the target's
 // range is seen and refused rather than clamped by the stream.
@@ -40,18 +38,32 @@ static bool readScore(std::istream& in, int32_t& score)
     return true;
 }
 
+// How many of the three values were read, in order, before the first that
+// was missing or malformed.
+static int readValues(std::istream& in, Game& game)
+{
+    if (!readFlag(in, game.fullscreen)) {
+        return 0;
+    }
+    if (!readFlag(in, game.spareFlag)) {
+        return 1;
+    }
+    return readScore(in, game.highScore) ? 3 : 2;
+}
+
 void loadSettings(std::istream& in, Game& game)
 {
-    if (readFlag(in, game.fullscreen) && readFlag(in, game.spareFlag)) {
-        readScore(in, game.highScore);
-    }
+    readValues(in, game);
+}
+
+static void writeValues(std::ostream& out, bool fullscreen, bool spareFlag, int32_t highScore)
+{
+    out << (fullscreen ? "1" : "0") << '\n' << (spareFlag ? "1" : "0") << '\n' << highScore << '\n';
 }
 
 void saveSettings(std::ostream& out, const Game& game)
 {
-    out << (game.fullscreen ? "1" : "0") << '\n'
-        << (game.spareFlag ? "1" : "0") << '\n'
-        << game.highScore << '\n';
+    writeValues(out, game.fullscreen, game.spareFlag, game.highScore);
 }
 
 void loadSettingsFile(Game& game, const std::string& path)
@@ -62,46 +74,72 @@ void loadSettingsFile(Game& game, const std::string& path)
     }
 }
 
-// Writes the whole text and forces it to disk. Returns 0, or the errno of
-// the first step that failed; the file is closed either way.
-static int writeDurably(const std::string& path, const std::string& text)
+// The best score a file on disk holds, if it holds one, and whether the
+// whole file is three good values and nothing but white space besides.
+struct OnDisk {
+    bool hasBest = false;
+    int32_t best = 0;
+    bool clean = false;
+};
+
+static OnDisk readOnDisk(const std::string& bytes)
 {
-    std::FILE* file = std::fopen(path.c_str(), "w");
-    if (file == nullptr) {
-        return errno;
-    }
-    errno = 0;
-    int failure = 0;
-    if (std::fwrite(text.data(), 1, text.size(), file) != text.size() || std::fflush(file) != 0
-        || fsync(fileno(file)) != 0) {
-        failure = errno != 0 ? errno : EIO;
-    }
-    if (std::fclose(file) != 0 && failure == 0) {
-        failure = errno;
-    }
-    return failure;
+    std::istringstream in(bytes);
+    Game read;
+    const int values = readValues(in, read);
+    OnDisk disk;
+    disk.hasBest = values == 3;
+    disk.best = read.highScore;
+    in >> std::ws;
+    disk.clean = values == 3 && in.peek() == std::char_traits<char>::eof();
+    return disk;
 }
 
-bool saveSettingsFile(const Game& game, const std::string& path, std::string& error)
+// This run's flags, and the higher of the two best scores.
+static std::string settingsText(const Game& game, int32_t best)
 {
     std::ostringstream text;
-    saveSettings(text, game);
+    writeValues(text, game.fullscreen, game.spareFlag, best);
+    return text.str();
+}
 
-    const std::filesystem::path target(path);
-    std::error_code ec;
-    if (target.has_parent_path()) {
-        std::filesystem::create_directories(target.parent_path(), ec);
-    }
-    const std::string temporary = path + ".tmp";
-    if (const int failure = writeDurably(temporary, text.str()); failure != 0) {
-        error = std::strerror(failure);
-        std::remove(temporary.c_str());
+static bool replaceUnderLock(const Game& game, const std::string& path, std::string& error,
+                             std::string* kept)
+{
+    const FileRead now = ReadWholeFile(path);
+    if (now.status == FileRead::Unreadable) {
+        error = std::string("it cannot be read (") + std::strerror(now.error)
+            + "), so it was left as it was";
         return false;
     }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = std::strerror(errno);
-        std::remove(temporary.c_str());
+    int32_t best = game.highScore;
+    if (now.status == FileRead::Read) {
+        const OnDisk disk = readOnDisk(now.bytes);
+        if (disk.hasBest && disk.best > best) {
+            best = disk.best;
+        }
+        if (!disk.clean) {
+            const std::string backup = path + ".bak";
+            if (!ReplaceFile(backup, now.bytes, error)) {
+                error = "its old contents could not be kept in " + backup + " (" + error + ")";
+                return false;
+            }
+            if (kept != nullptr) {
+                *kept = backup;
+            }
+        }
+    }
+    return ReplaceFile(path, settingsText(game, best), error);
+}
+
+bool saveSettingsFile(const Game& game, const std::string& path, std::string& error,
+                      std::string* kept)
+{
+    const int lock = LockFolderOf(path, error);
+    if (lock == -1) {
         return false;
     }
-    return true;
+    const bool saved = replaceUnderLock(game, path, error, kept);
+    UnlockFolder(lock);
+    return saved;
 }

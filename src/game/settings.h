@@ -21,7 +21,12 @@ void saveSettings(std::ostream& out, const Game& game);
 // A file that cannot be opened leaves the defaults in place.
 void loadSettingsFile(Game& game, const std::string& path);
 
-// Replaces the file in one step (temporary file, then rename), creating its
-// folder if needed, so that a crash or a full disk mid-write never leaves a
-// damaged file. On failure, returns false with the reason in `error`.
-bool saveSettingsFile(const Game& game, const std::string& path, std::string& error);
+// Replaces the file in one step, creating its folder if needed, so that no
+// ending of the process and no full disk leaves a damaged file. The file is
+// read again first, under a lock on its folder: a best score another run
+// saved in the meantime is never lowered, and a file that exists but cannot
+// be read is left alone (false). A file that did not read cleanly keeps its
+// bytes in path + ".bak", whose name goes to `kept`. On failure, returns
+// false with the reason in `error`.
+bool saveSettingsFile(const Game& game, const std::string& path, std::string& error,
+                      std::string* kept = nullptr);

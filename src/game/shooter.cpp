@@ -8,6 +8,45 @@
 #include "game/settings.h"
 #include "game/startup.h"
 #include "platform/exit.h"
+#include "platform/run.h"
+
+// The run's record, for the one exit path that does not return to main.
+static Game* runningGame = nullptr;
+
+// Saves and reports; true if the settings reached the file.
+static bool saveAndReport(const Game& game)
+{
+    std::string error;
+    std::string kept;
+    const bool saved = saveSettingsFile(game, kSettingsPath, error, &kept);
+    if (!kept.empty()) {
+        std::fprintf(stderr,
+                     "\nThe settings file %s did not read cleanly; its old contents are kept in "
+                     "%s.\n",
+                     kSettingsPath,
+                     kept.c_str());
+    }
+    if (!saved) {
+        std::fprintf(
+            stderr, "\nCan't save the settings to %s: %s.\n", kSettingsPath, error.c_str());
+    }
+    return saved;
+}
+
+// Saving needs no display, so the best score survives the session's end.
+static void saveWhenTheDisplayIsLost()
+{
+    std::string error;
+    if (saveSettingsFile(*runningGame, kSettingsPath, error)) {
+        std::fprintf(
+            stderr, "\nThe display went away; the settings were saved to %s.\n", kSettingsPath);
+    } else {
+        std::fprintf(stderr,
+                     "\nThe display went away; the settings could not be saved to %s: %s.\n",
+                     kSettingsPath,
+                     error.c_str());
+    }
+}
 
 int main(int, char**)
 {
@@ -19,16 +58,14 @@ int main(int, char**)
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     loadSettingsFile(game, kSettingsPath);
     startUp(game);
+    runningGame = &game;
+    RunStarted(saveWhenTheDisplayIsLost);
     while (!game.quitRequested) {
         runFrame(game);
     }
-    std::string error;
-    const bool saved = saveSettingsFile(game, kSettingsPath, error);
+    RunEnding();
+    const bool saved = saveAndReport(game);
     releaseObjects(game);
     shutDown(game);
-    if (!saved) {
-        std::fprintf(stderr, "\nCan't save the settings to %s: %s\n", kSettingsPath, error.c_str());
-        return 1;
-    }
-    return 0;
+    return saved ? 0 : 1;
 }

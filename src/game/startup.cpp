@@ -9,6 +9,7 @@
 #include "game/font.h"
 #include "game/game.h"
 #include "platform/present.h"
+#include "platform/run.h"
 #include "util/util.h"
 
 static const char* const kFinished = " Sorry, but you are finished here.";
@@ -19,9 +20,18 @@ void fatalExit(const std::string& message)
     std::exit(1);
 }
 
+static const char* const kWindowFailure
+    = "Unable to make the SDL window. Sorry, but you are finished here.";
+
+// A display that accepts the connection and never answers would hold
+// SDL_Init or the video mode for ever; a sound start-up takes well under a
+// second, even on a loaded machine.
+constexpr unsigned kDisplayAnswerSeconds = 10;
+
 static void startSdl()
 {
     PreferSoftwarePresent();
+    WatchStartUp(kDisplayAnswerSeconds, kWindowFailure);
     // Video, then audio on its own. No sound is ever played, so a machine
     // without audio still gets the game; and after a failed combined
     // SDL_Init, sdl12-compat reports success for video alone but leaves it
@@ -47,9 +57,8 @@ static bool videoDriverUsable()
 
 static void openWindow(Game& game)
 {
-    const char* const failure = "Unable to make the SDL window.";
     if (!videoDriverUsable()) {
-        fatalExit(std::string(failure) + kFinished);
+        fatalExit(kWindowFailure);
     }
     if (game.fullscreen) {
         game.screen
@@ -59,8 +68,9 @@ static void openWindow(Game& game)
         game.screen = SDL_SetVideoMode(kScreenWidth, kScreenHeight, 32, SDL_DOUBLEBUF);
     }
     if (game.screen == nullptr) {
-        fatalExit(std::string(failure) + kFinished);
+        fatalExit(kWindowFailure);
     }
+    DisplayAnswered();
     // A new screen's pixels are not cleared, and the title fades in over them.
     SDL_FillRect(game.screen, nullptr, SDL_MapRGB(game.screen->format, 0, 0, 0));
 }

@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include "platform/run.h"
+
 bool PollQuitEvent()
 {
     bool quit = false;
@@ -12,5 +14,5 @@ bool PollQuitEvent()
             quit = true;
         }
     }
-    return quit;
+    return quit || QuitSignalled();
 }

@@ -2,7 +2,9 @@
 #include "util/util.h"
 
 #include <SDL_image.h>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 bool CheckKey(SDLKey key)
@@ -75,8 +77,53 @@ int32_t ClampToInt32(int64_t value)
     return static_cast<int32_t>(value);
 }
 
+// A PNG's size stands in its header: the signature, then the IHDR chunk
+// with the width and height as big-endian 32-bit numbers.
+static bool ReadPngSize(const char* path, uint32_t& width, uint32_t& height)
+{
+    unsigned char header[24];
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    const bool read = std::fread(header, 1, sizeof header, file) == sizeof header;
+    std::fclose(file);
+    static const unsigned char kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (!read || std::memcmp(header, kSignature, 8) != 0
+        || std::memcmp(header + 12, "IHDR", 4) != 0) {
+        return false;
+    }
+    const auto bigEndian = [&](int at) {
+        return uint32_t(header[at]) << 24 | uint32_t(header[at + 1]) << 16
+            | uint32_t(header[at + 2]) << 8 | uint32_t(header[at + 3]);
+    };
+    width = bigEndian(16);
+    height = bigEndian(20);
+    return true;
+}
+
+// A small file may declare a huge picture, and decoding it would take
+// gigabytes and seconds behind a black window; the size is checked first.
+static bool Oversized(const char* path)
+{
+    uint32_t width = 0;
+    uint32_t height = 0;
+    if (!ReadPngSize(path, width, height) || (width <= kLargestImage && height <= kLargestImage)) {
+        return false;
+    }
+    SDL_SetError("%u x %u pixels, larger than %d x %d",
+                 unsigned(width),
+                 unsigned(height),
+                 kLargestImage,
+                 kLargestImage);
+    return true;
+}
+
 SDL_Surface* LoadImage(const char* path)
 {
+    if (Oversized(path)) {
+        return nullptr;
+    }
     SDL_Surface* loaded = IMG_Load(path);
     if (loaded == nullptr) {
         return nullptr;

@@ -37,7 +37,10 @@ std::string IntToChar(int32_t value);
 int32_t ClampToInt32(int64_t value);
 
 // The file converted to the display's format (alpha channel dropped),
-// or nullptr if it cannot be loaded or converted.
+// or nullptr, with the reason in SDL's error, if it cannot be loaded or
+// converted, or is a PNG wider or taller than kLargestImage (refused before
+// it is decoded).
+inline constexpr int kLargestImage = 4096;
 SDL_Surface* LoadImage(const char* path);
 
 // Blits the whole source at (x, y) with one alpha for the whole surface

@@ -166,6 +166,29 @@ TEST_F(Playing, ContactEndsTheGameUnlessCIsHeld)
     }
 }
 
+// The ship's contact tests run inside each missile's turn, in the branch
+// where that missile missed: an enemy touching the ship that the first
+// missile hits is gone before any contact is asked, while one that only a
+// later missile hits has already touched the ship in the first one's turn.
+TEST_F(Playing, ContactIsTestedInEachMissilesTurnWhereItMissed)
+{
+    const struct {
+        int hitter;
+        GameState after;
+    } cases[] = {{0, ::Playing}, {5, GameOver}};
+    for (const auto& c : cases) {
+        restart();
+        Object& enemy = game.enemies[0];
+        enemy.SetPos(game.player.x, game.player.y - 10);
+        Object& missile = game.playerMissiles[c.hitter];
+        missile.SetPos(enemy.x + 10, enemy.y + 5);
+        missile.velY = 1;  // stands still this frame
+        updatePlaying(game);
+        EXPECT_EQ(game.score, 1) << "hit by missile " << c.hitter;
+        EXPECT_EQ(game.state, c.after) << "hit by missile " << c.hitter;
+    }
+}
+
 TEST_F(Playing, TheFrameThatEndsTheGameStillScores)
 {
     game.enemies[0].SetPos(game.player.x, game.player.y - 10);
