@@ -10,6 +10,17 @@
 #include "platform/exit.h"
 #include "platform/run.h"
 
+// Test builds may fix the seed, so that a scripted game takes the same
+// course on every run; the shipped game draws a new one from the clock.
+static unsigned randomSeed()
+{
+#ifdef TOLVANE_FIXED_SEED
+    return TOLVANE_FIXED_SEED;
+#else
+    return static_cast<unsigned>(std::time(nullptr));
+#endif
+}
+
 // The run's record, for the one exit path that does not return to main.
 static Game* runningGame = nullptr;
 
@@ -55,7 +66,7 @@ int main(int, char**)
     ShutDownSdlAtExit();
     Game game;
     createObjects(game);
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    std::srand(randomSeed());
     loadSettingsFile(game, kSettingsPath);
     startUp(game);
     runningGame = &game;

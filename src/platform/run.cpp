@@ -8,7 +8,7 @@
 
 namespace {
 
-enum Phase { StartingUp, Running, Ending };
+enum Phase { StartingUp, Answered, Running, Ending };
 
 volatile sig_atomic_t phase = StartingUp;
 volatile sig_atomic_t quitSignalled = 0;
@@ -80,6 +80,7 @@ void DisplayAnswered()
 {
     alarm(0);
     signal(SIGALRM, SIG_DFL);
+    phase = Answered;
 }
 
 void RunStarted(void (*onDisplayLost)())

@@ -2,18 +2,19 @@
 // that never answers, and a display that goes away mid-run.
 #pragma once
 
-// Called before SDL starts. Until RunStarted, SIGTERM, SIGINT (unless it is
-// ignored, as in a background job) and SIGHUP end the process at once: there
-// is nothing to save yet, and SDL's start-up may be stuck on the display.
-// If DisplayAnswered is not called within `seconds`, `message` is written to
-// standard error as a fatal failure and the process ends with status 1.
+// Called before SDL starts. Until DisplayAnswered, SIGTERM, SIGINT (unless
+// it is ignored, as in a background job) and SIGHUP end the process at once:
+// there is nothing to save yet, and SDL's start-up may be stuck on a display
+// that never answers. If DisplayAnswered is not called within `seconds`,
+// `message` is written to standard error as a fatal failure and the process
+// ends with status 1.
 void WatchStartUp(unsigned seconds, const char* message);
 
-// The window is open: the display answers.
+// The window is open. From now on the signals only ask the run to end
+// (QuitSignalled), so that the frame loop ends and the run saves.
 void DisplayAnswered();
 
-// The frame loop is about to run. From now on the signals only ask the run
-// to end (QuitSignalled), so that it saves. Should the display go away, Xlib
+// The frame loop is about to run. Should the display go away, Xlib
 // ends the process through exit(); then `onDisplayLost` runs (it may save
 // and report, but needs no display) and the process ends with status 1 at
 // once, without SDL's shutdown, which would wait on the dead connection.
@@ -22,5 +23,5 @@ void RunStarted(void (*onDisplayLost)());
 // The frame loop has ended: exits from here on are the run's own.
 void RunEnding();
 
-// Whether one of the ending signals has arrived since RunStarted.
+// Whether one of the ending signals has arrived since DisplayAnswered.
 bool QuitSignalled();

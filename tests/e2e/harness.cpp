@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -205,6 +206,16 @@ bool ShowsGameOver(const Screenshot& shot)
     return shot.count(0xFFFFFF, 260, 210, 140, 30) > 80;
 }
 
+Screenshot WaitForGameOver()
+{
+    Screenshot shot = TakeScreenshot();
+    for (int i = 0; i < 240 && !ShowsGameOver(shot); ++i) {
+        sleepFor(0.25);
+        shot = TakeScreenshot();
+    }
+    return shot;
+}
+
 Screenshot TakeScreenshot(int width, int height)
 {
     Screenshot shot;
@@ -225,8 +236,9 @@ fs::path ShotsFolder()
     return folder;
 }
 
-GameRun::GameRun(const Sandbox& sandbox, const Env& env)
+GameRun::GameRun(const Sandbox& sandbox, const Env& env, Binary binary)
 {
+    const char* program = binary == Seeded ? TOLVANE_SEEDED_BINARY : TOLVANE_BINARY;
     errPath_ = sandbox.root() / "stderr.txt";
     pid_ = fork();
     if (pid_ == 0) {
@@ -250,7 +262,7 @@ GameRun::GameRun(const Sandbox& sandbox, const Env& env)
         // Started from a test, SIGINT may be ignored; put it back as a
         // terminal would have it.
         ::signal(SIGINT, SIG_DFL);
-        execl(TOLVANE_BINARY, TOLVANE_BINARY, static_cast<char*>(nullptr));
+        execl(program, program, static_cast<char*>(nullptr));
         _exit(127);
     }
 }
@@ -263,10 +275,21 @@ GameRun::~GameRun()
     }
 }
 
+static std::string listWindows()
+{
+    return Shell("xdotool search --onlyvisible --name '^Tolvane$' 2>/dev/null");
+}
+
 static std::string findWindow()
 {
-    const std::string found = Shell("xdotool search --onlyvisible --name '^Tolvane$' 2>/dev/null");
+    const std::string found = listWindows();
     return found.substr(0, found.find('\n'));
+}
+
+int CountGameWindows()
+{
+    const std::string found = listWindows();
+    return int(std::count(found.begin(), found.end(), '\n'));
 }
 
 std::string GameRun::waitForWindow(std::chrono::milliseconds timeout)

@@ -63,6 +63,12 @@ bool Near(uint32_t a, uint32_t b, int tolerance);
 // "GAME OVER" in white at (260, 210).
 bool ShowsGameOver(const Screenshot& shot);
 
+// Screenshots until one shows "GAME OVER", for up to a minute; the last one.
+Screenshot WaitForGameOver();
+
+// How many windows captioned "Tolvane" are shown.
+int CountGameWindows();
+
 // A screenshot of the whole X screen, of the size the screen has.
 Screenshot TakeScreenshot(int width = 640, int height = 480);
 
@@ -77,7 +83,11 @@ public:
     // Environment changes for the child: a value sets, nullopt unsets.
     using Env = std::map<std::string, std::optional<std::string>>;
 
-    explicit GameRun(const Sandbox& sandbox, const Env& env = {});
+    // The shipped binary; or, for games whose course a test waits on, the
+    // test build with a fixed random seed.
+    enum Binary { Shipped, Seeded };
+
+    explicit GameRun(const Sandbox& sandbox, const Env& env = {}, Binary binary = Shipped);
     ~GameRun();
 
     // Waits for the window captioned "Tolvane"; "" if none appears in time.

@@ -2,8 +2,6 @@
 // binary's exit also reports any leak of the game's own.
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "harness.h"
 
 namespace e2e {
@@ -17,7 +15,8 @@ TEST(Leaks, AWholeScriptedGameEndsCleanly)
     GameRun game(sandbox,
                  {{"LSAN_OPTIONS",
                    "suppressions=" TOLVANE_SOURCE_DIR
-                   "/tests/sanitizers/lsan.supp:print_suppressions=0:fast_unwind_on_malloc=0"}});
+                   "/tests/sanitizers/lsan.supp:print_suppressions=0:fast_unwind_on_malloc=0"}},
+                 GameRun::Seeded);
     ASSERT_FALSE(game.waitForWindow(60s).empty()) << game.standardError();
     game.hold("Return");
     game.press("c");
@@ -25,12 +24,7 @@ TEST(Leaks, AWholeScriptedGameEndsCleanly)
     game.hold("Left", 1.0);
     game.release("space");
     game.release("c");
-    bool over = false;
-    for (int i = 0; i < 240 && !over; ++i) {
-        std::this_thread::sleep_for(250ms);
-        over = ShowsGameOver(TakeScreenshot());
-    }
-    EXPECT_TRUE(over);
+    EXPECT_TRUE(ShowsGameOver(WaitForGameOver()));
     game.hold("Return");  // to the title, and straight into a new game
     game.hold("p");
     game.hold("Escape");

@@ -59,7 +59,7 @@ protected:
         title = ReadImage(fs::path(TOLVANE_SOURCE_DIR) / "data/art/title.png");
         ASSERT_EQ(background.width, 640);
         ASSERT_EQ(title.width, 640);
-        game.emplace(sandbox);
+        game.emplace(sandbox, GameRun::Env{}, GameRun::Seeded);
         ASSERT_FALSE(game->waitForWindow().empty()) << game->standardError();
     }
 
@@ -67,16 +67,6 @@ protected:
     {
         game->hold("Return");
         std::this_thread::sleep_for(200ms);
-    }
-
-    Screenshot waitForGameOver()
-    {
-        Screenshot shot = TakeScreenshot();
-        for (int i = 0; i < 240 && !ShowsGameOver(shot); ++i) {
-            std::this_thread::sleep_for(250ms);
-            shot = TakeScreenshot();
-        }
-        return shot;
     }
 
     void quit()
@@ -226,7 +216,7 @@ TEST_F(Play, GameOverShowsItsTextAndEnterReturnsToTheTitleWithTheScore)
     game->release("space");
     game->release("c");
 
-    Screenshot shot = waitForGameOver();
+    Screenshot shot = WaitForGameOver();
     ASSERT_TRUE(ShowsGameOver(shot)) << "no GAME OVER within a minute";
     shot.savePng(ShotsFolder() / "gameover.png");
 
@@ -244,7 +234,7 @@ TEST_F(Play, GameOverShowsItsTextAndEnterReturnsToTheTitleWithTheScore)
         onTitle = likeness(shot, title, 40, kTitleText) > 0.9;
         if (!onTitle && !ShowsGameOver(shot)) {
             replayed = true;
-            ASSERT_TRUE(ShowsGameOver(waitForGameOver())) << "a new game started and did not end";
+            ASSERT_TRUE(ShowsGameOver(WaitForGameOver())) << "a new game started and did not end";
         }
     }
     ASSERT_TRUE(onTitle);

@@ -37,33 +37,6 @@ TEST(Startup, PlaysWhereSoundCannotStart)
     EXPECT_EQ(sandbox.readSettings(), "0\n1\n0\n");
 }
 
-// The window manager's close (Alt+F4 under openbox) ends the run as Escape.
-TEST(Startup, ClosingTheWindowSavesAndExitsCleanly)
-{
-    XServer desktop("640x480", true);
-    Sandbox sandbox;
-    sandbox.writeSettings("0\n1\n9\n");
-    GameRun game(sandbox);
-    const std::string window = game.waitForWindow();
-    ASSERT_FALSE(window.empty()) << game.standardError();
-    fs::remove(sandbox.settingsPath());
-    Shell("xdotool windowactivate --sync " + window + " key alt+F4");
-    EXPECT_EQ(game.waitForExit(), 0);
-    EXPECT_EQ(sandbox.readSettings(), "0\n1\n9\n");
-}
-
-TEST(Startup, EndsWhenTheDisplayGoesAway)
-{
-    Sandbox sandbox;
-    std::optional<GameRun> game;
-    {
-        XServer display;
-        game.emplace(sandbox);
-        ASSERT_FALSE(game->waitForWindow().empty()) << game->standardError();
-    }
-    EXPECT_NE(game->waitForExit(10s), -1) << "still running after its X server ended";
-}
-
 TEST(Startup, SettingsFileIsReadAndRewrittenInFull)
 {
     const struct {
@@ -79,7 +52,6 @@ TEST(Startup, SettingsFileIsReadAndRewrittenInFull)
         sandbox.writeSettings(c.before);
         GameRun game(sandbox);
         ASSERT_FALSE(game.waitForWindow().empty()) << game.standardError();
-        std::this_thread::sleep_for(300ms);
         game.hold("Escape");
         EXPECT_EQ(game.waitForExit(), 0) << c.before;
         EXPECT_EQ(sandbox.readSettings(), c.after) << c.before;
@@ -93,7 +65,6 @@ TEST(Startup, OnePressOfFFlipsFullScreenOnce)
         GameRun game(sandbox);
         ASSERT_FALSE(game.waitForWindow().empty()) << game.standardError();
         game.hold("f", seconds);
-        std::this_thread::sleep_for(200ms);
         game.hold("Escape");
         EXPECT_EQ(game.waitForExit(), 0);
         EXPECT_EQ(sandbox.readSettings(), "1\n1\n0\n") << "F held " << seconds << " s";
@@ -112,6 +83,7 @@ TEST(Startup, TerminationSavesAndExitsCleanlyAfterManyKeyPresses)
         keys += " a";
     }
     Shell("xdotool key --delay 2" + keys);
+    // A few frames for the game to see the flood before it is asked to end.
     std::this_thread::sleep_for(300ms);
     fs::remove(sandbox.settingsPath());
     game.signal(SIGTERM);
@@ -121,16 +93,21 @@ TEST(Startup, TerminationSavesAndExitsCleanlyAfterManyKeyPresses)
 
 // Blended over a black screen, the fading title is nowhere brighter than
 // the title itself; over whatever a new screen happened to hold, it would be.
+// Fresh memory is often zero, hence black, anyway: glibc's perturb setting
+// fills it with 0xAA, so that a screen left uncleared shows up grey.
 TEST(Startup, TheTitleFadesInFromBlack)
 {
     const Screenshot title = ReadImage(fs::path(TOLVANE_SOURCE_DIR) / "data/art/title.png");
     ASSERT_EQ(title.width, 640);
     Sandbox sandbox;
-    GameRun game(sandbox);
+    GameRun game(sandbox, {{"GLIBC_TUNABLES", "glibc.malloc.perturb=85"}});
     ASSERT_FALSE(game.waitForWindow().empty()) << game.standardError();
     const Screenshot early = TakeScreenshot();
-    std::this_thread::sleep_for(2s);
-    const Screenshot later = TakeScreenshot();
+    Screenshot later = early;
+    for (int i = 0; i < 40 && later.meanBrightness() <= early.meanBrightness() + 5.0; ++i) {
+        std::this_thread::sleep_for(100ms);
+        later = TakeScreenshot();
+    }
     int brighter = 0;
     for (int y = 40; y < 480; ++y) {  // below the score line, which is white
         for (int x = 0; x < 640; ++x) {
@@ -150,39 +127,55 @@ TEST(Startup, TheTitleFadesInFromBlack)
 TEST(Startup, FailuresEndWithTheirMessageAndLeaveTheSettingsAlone)
 {
     const std::string settings = "1\n0\n77";
-    {
-        Sandbox sandbox;
-        sandbox.writeSettings(settings);
-        fs::remove(sandbox.root() / "data/art/enemy.png");
-        GameRun game(sandbox);
-        EXPECT_EQ(game.waitForExit(), 1);
-        const std::string err = game.standardError();
-        EXPECT_EQ(err.rfind("\nCan't load the image data/art/enemy.png", 0), 0u) << err;
-        EXPECT_TRUE(err.ends_with(". Sorry, but you are finished here.\n")) << err;
-        EXPECT_EQ(sandbox.readSettings(), settings);
-    }
-    {
+    const struct {
+        const char* what;
+        const char* removedArt;  // under data/art/, or nullptr
+        bool noFonts;            // a fontconfig that knows no fonts at all
+        GameRun::Env env;
+        const char* messageStart;
+        const char* messageEnd;
+    } cases[] = {
+        {"a missing image",
+         "enemy.png",
+         false,
+         {},
+         "\nCan't load the image data/art/enemy.png",
+         ". Sorry, but you are finished here.\n"},
         // No display, and no driver asked for: SDL would run unseen.
+        {"no display",
+         nullptr,
+         false,
+         {{"DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}},
+         "\nUnable to make the SDL window. Sorry, but you are finished here.\n",
+         ""},
+        {"no font",
+         nullptr,
+         true,
+         {},
+         "\nYou must have the Courier New font installed. If you can't get it, copy another "
+         "truetype font and call it COURBD.TTF in the fonts directory.\n",
+         ""},
+    };
+    for (const auto& c : cases) {
         Sandbox sandbox;
         sandbox.writeSettings(settings);
-        GameRun game(sandbox, {{"DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}});
-        EXPECT_EQ(game.waitForExit(), 1);
-        EXPECT_EQ(game.standardError(),
-                  "\nUnable to make the SDL window. Sorry, but you are finished here.\n");
-        EXPECT_EQ(sandbox.readSettings(), settings);
-    }
-    {
-        // A fontconfig that knows no fonts at all.
-        Sandbox sandbox;
-        sandbox.writeSettings(settings);
-        std::ofstream(sandbox.root() / "fonts.conf") << "<fontconfig></fontconfig>\n";
-        GameRun game(sandbox, {{"FONTCONFIG_FILE", (sandbox.root() / "fonts.conf").string()}});
-        EXPECT_EQ(game.waitForExit(), 1);
-        EXPECT_EQ(
-            game.standardError(),
-            "\nYou must have the Courier New font installed. If you can't get it, copy another "
-            "truetype font and call it COURBD.TTF in the fonts directory.\n");
-        EXPECT_EQ(sandbox.readSettings(), settings);
+        if (c.removedArt != nullptr) {
+            fs::remove(sandbox.root() / "data/art" / c.removedArt);
+        }
+        GameRun::Env env = c.env;
+        if (c.noFonts) {
+            std::ofstream(sandbox.root() / "fonts.conf") << "<fontconfig></fontconfig>\n";
+            env["FONTCONFIG_FILE"] = (sandbox.root() / "fonts.conf").string();
+        }
+        GameRun game(sandbox, env);
+        EXPECT_EQ(game.waitForExit(), 1) << c.what;
+        const std::string err = game.standardError();
+        EXPECT_EQ(err.rfind(c.messageStart, 0), 0u) << c.what << ": " << err;
+        EXPECT_TRUE(err.ends_with(c.messageEnd)) << c.what << ": " << err;
+        if (c.messageEnd[0] == '\0') {
+            EXPECT_EQ(err, c.messageStart) << c.what;
+        }
+        EXPECT_EQ(sandbox.readSettings(), settings) << c.what;
     }
 }
 
@@ -212,21 +205,28 @@ TEST(Startup, FullScreenShowsTheWholePictureScaled)
     ASSERT_FALSE(window.empty()) << game.standardError();
     EXPECT_NE(Shell("xdotool getwindowgeometry " + window).find("Geometry: 1024x768"),
               std::string::npos);
-    game.hold("Return");  // the playfield: the background at full strength
-    std::this_thread::sleep_for(300ms);
-    const Screenshot shot = TakeScreenshot(1024, 768);
     const Screenshot background
         = ReadImage(fs::path(TOLVANE_SOURCE_DIR) / "data/art/background.png");
     ASSERT_EQ(background.width, 640);
-    int close = 0;
-    int total = 0;
-    for (int y = 40; y < 480; y += 3) {
-        for (int x = 0; x < 640; x += 3) {
-            close += Near(shot.at(x * 1024 / 640, y * 768 / 480), background.at(x, y), 24);
-            ++total;
+    // Share of the picture, below the score line, that is the background
+    // scaled to the screen.
+    const auto scaledBackground = [&](const Screenshot& shot) {
+        int close = 0;
+        int total = 0;
+        for (int y = 40; y < 480; y += 3) {
+            for (int x = 0; x < 640; x += 3) {
+                close += Near(shot.at(x * 1024 / 640, y * 768 / 480), background.at(x, y), 24);
+                ++total;
+            }
         }
+        return double(close) / total;
+    };
+    game.hold("Return");  // the playfield: the background at full strength
+    double share = 0;
+    for (int i = 0; i < 30 && share <= 0.9; ++i) {
+        share = scaledBackground(TakeScreenshot(1024, 768));
     }
-    EXPECT_GT(double(close) / total, 0.9);
+    EXPECT_GT(share, 0.9);
     game.hold("Escape");
     EXPECT_EQ(game.waitForExit(), 0);
     EXPECT_EQ(sandbox.readSettings(), "1\n1\n0\n");

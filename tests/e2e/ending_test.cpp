@@ -1,0 +1,198 @@
+// Every way a run can end keeps the best score and the settings: keys, the
+// window's close, signals, the display going away or never answering, and
+// other runs saving into the same folder.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <thread>
+
+#include "harness.h"
+
+namespace e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+enum class Ending { Escape, WindowClose, Term, Interrupt, HangUp, DisplayGone };
+
+struct EndingCase {
+    Ending ending;
+    const char* name;
+    int status;
+};
+
+// F is pressed first, so the file shows whether this run's settings reached
+// it; the best score it held must survive as well.
+TEST(Endings, EachWayOfEndingSavesTheSettings)
+{
+    const EndingCase cases[] = {
+        {Ending::Escape, "Escape", 0},
+        {Ending::WindowClose, "the window's close", 0},
+        {Ending::Term, "SIGTERM", 0},
+        {Ending::Interrupt, "SIGINT", 0},
+        {Ending::HangUp, "SIGHUP", 0},
+        {Ending::DisplayGone, "the X server ending", 1},
+    };
+    for (const EndingCase& c : cases) {
+        std::optional<XServer> display;
+        display.emplace("640x480", c.ending == Ending::WindowClose);
+        Sandbox sandbox;
+        sandbox.writeSettings("0\n1\n31\n");
+        GameRun game(sandbox);
+        const std::string window = game.waitForWindow();
+        ASSERT_FALSE(window.empty()) << c.name << ": " << game.standardError();
+        game.hold("f");
+        switch (c.ending) {
+        case Ending::Escape:
+            game.hold("Escape");
+            break;
+        case Ending::WindowClose:
+            Shell("xdotool windowactivate --sync " + window + " key alt+F4");
+            break;
+        case Ending::Term:
+            game.signal(SIGTERM);
+            break;
+        case Ending::Interrupt:
+            game.signal(SIGINT);
+            break;
+        case Ending::HangUp:
+            game.signal(SIGHUP);
+            break;
+        case Ending::DisplayGone:
+            display.reset();
+            break;
+        }
+        EXPECT_EQ(game.waitForExit(5s), c.status) << c.name << ": " << game.standardError();
+        EXPECT_EQ(sandbox.readSettings(), "1\n1\n31\n") << c.name;
+        if (c.ending == Ending::DisplayGone) {
+            EXPECT_NE(game.standardError().find("\nThe display went away; the settings were saved "
+                                                "to data/config/config.dat.\n"),
+                      std::string::npos)
+                << game.standardError();
+        }
+    }
+}
+
+// A display socket that takes the connection and never answers, as a hung
+// X server does.
+class SilentDisplay {
+public:
+    SilentDisplay()
+    {
+        mkdir("/tmp/.X11-unix", 01777);
+        for (int number = 200; number < 300 && socket_ < 0; ++number) {
+            const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+            if (access(path.c_str(), F_OK) == 0) {
+                continue;
+            }
+            const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+            if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+                && listen(fd, 8) == 0) {
+                socket_ = fd;
+                path_ = path;
+                name_ = ":" + std::to_string(number);
+            } else {
+                close(fd);
+            }
+        }
+    }
+    ~SilentDisplay()
+    {
+        if (socket_ >= 0) {
+            close(socket_);
+            unlink(path_.c_str());
+        }
+    }
+    const std::string& name() const { return name_; }
+
+private:
+    int socket_ = -1;
+    std::string path_;
+    std::string name_;
+};
+
+TEST(Endings, ADisplayThatNeverAnswersEndsStartUpWithinItsBound)
+{
+    SilentDisplay silent;
+    ASSERT_FALSE(silent.name().empty());
+    const std::string settings = "1\n0\n12\n";
+    {
+        Sandbox sandbox;
+        sandbox.writeSettings(settings);
+        GameRun game(sandbox, {{"DISPLAY", silent.name()}});
+        EXPECT_EQ(game.waitForExit(20s), 1) << "still waiting for the display";
+        EXPECT_EQ(game.standardError(),
+                  "\nUnable to make the SDL window. Sorry, but you are finished here.\n");
+        EXPECT_EQ(sandbox.readSettings(), settings);
+    }
+    {
+        // Asked to end meanwhile, it ends at once: there is nothing to save.
+        Sandbox sandbox;
+        sandbox.writeSettings(settings);
+        GameRun game(sandbox, {{"DISPLAY", silent.name()}});
+        EXPECT_EQ(game.waitForExit(1s), -1) << "the display never answered, yet it ended";
+        game.signal(SIGTERM);
+        EXPECT_EQ(game.waitForExit(2s), 128 + SIGTERM);
+        EXPECT_EQ(sandbox.readSettings(), settings);
+    }
+}
+
+// One run started with an older best score, another that has a better one
+// saved: whichever ends last, the better score stays.
+TEST(Endings, TwoRunsInOneFolderKeepTheBetterBestScore)
+{
+    for (bool olderEndsLast : {true, false}) {
+        Sandbox sandbox;
+        sandbox.writeSettings("0\n1\n5\n");
+        GameRun older(sandbox);
+        ASSERT_FALSE(older.waitForWindow().empty()) << older.standardError();
+        sandbox.writeSettings("0\n1\n39\n");
+        GameRun newer(sandbox);
+        for (int i = 0; i < 60 && CountGameWindows() < 2; ++i) {
+            std::this_thread::sleep_for(250ms);
+        }
+        ASSERT_EQ(CountGameWindows(), 2) << newer.standardError();
+        GameRun& first = olderEndsLast ? newer : older;
+        GameRun& last = olderEndsLast ? older : newer;
+        first.signal(SIGTERM);
+        EXPECT_EQ(first.waitForExit(), 0) << first.standardError();
+        last.signal(SIGTERM);
+        EXPECT_EQ(last.waitForExit(), 0) << last.standardError();
+        EXPECT_EQ(sandbox.readSettings(), "0\n1\n39\n")
+            << (olderEndsLast ? "older run ended last" : "newer run ended last");
+    }
+}
+
+TEST(Endings, PairsOfRunsEndingTogetherAllSave)
+{
+    for (int pair = 1; pair <= 12; ++pair) {
+        Sandbox sandbox;
+        const std::string settings = "0\n1\n" + std::to_string(pair) + "\n";
+        sandbox.writeSettings(settings);
+        GameRun one(sandbox);
+        GameRun other(sandbox);
+        for (int i = 0; i < 60 && CountGameWindows() < 2; ++i) {
+            std::this_thread::sleep_for(250ms);
+        }
+        ASSERT_EQ(CountGameWindows(), 2) << one.standardError() << other.standardError();
+        // Windows counted twice a moment apart, as waitForWindow does: SDL
+        // may replace a first window right after showing it.
+        std::this_thread::sleep_for(250ms);
+        one.signal(SIGTERM);
+        other.signal(SIGTERM);
+        EXPECT_EQ(one.waitForExit(), 0) << "pair " << pair << ": " << one.standardError();
+        EXPECT_EQ(other.waitForExit(), 0) << "pair " << pair << ": " << other.standardError();
+        EXPECT_EQ(sandbox.readSettings(), settings) << "pair " << pair;
+    }
+}
+
+}  // namespace
+}  // namespace e2e
