@@ -5,7 +5,7 @@ game_packages=(cmake make g++ pkg-config libsdl1.2-compat-dev libsdl-image1.2-de
     libsdl-ttf2.0-dev libfontconfig-dev fonts-liberation2)
 
 test_packages=(libpng-dev libgtest-dev libbenchmark-dev xvfb xdotool imagemagick openbox
-    clang libclang-rt-14-dev)
+    clang libclang-rt-dev clang-format)
 
 ensure_packages() {
     local missing=()

@@ -83,14 +83,14 @@ TEST_F(Draw, FirstPlayingFrameShowsTheBackgroundAlone)
 {
     startGame(game);
     updatePlaying(game);
+    // Wholly on screen whatever the seed drew for it.
+    Object& enemy = game.enemies[0];
+    enemy.SetPos(300, 200);
     drawPlayfield(game);
     ASSERT_EQ(game.fade, 1);
     const uint32_t background = rgbOf(kBackgroundSprite);
     EXPECT_LE(channelDistance(pixel(game.player.x + 5, game.player.y + 5), background), 1);
-    const Object& enemy = game.enemies[0];
-    if (enemy.x < 630 && enemy.y < 470) {
-        EXPECT_LE(channelDistance(pixel(enemy.x + 1, enemy.y + 1), background), 1);
-    }
+    EXPECT_LE(channelDistance(pixel(enemy.x + 1, enemy.y + 1), background), 1);
     EXPECT_EQ(pixel(600, 300), background);
 }
 
