@@ -7,6 +7,9 @@ game_packages=(cmake make g++ pkg-config libsdl1.2-compat-dev libsdl-image1.2-de
 test_packages=(libpng-dev libgtest-dev libbenchmark-dev xvfb xdotool imagemagick openbox
     clang libclang-rt-14-dev)
 
+# Building the Debian package and checking it: ./test's package step.
+package_packages=(dpkg-dev debhelper lintian desktop-file-utils appstream fakeroot)
+
 ensure_packages() {
     local missing=()
     local package

@@ -31,7 +31,9 @@ TEST(Leaks, AWholeScriptedGameEndsCleanly)
         over = ShowsGameOver(TakeScreenshot());
     }
     EXPECT_TRUE(over);
-    game.hold("Return");  // to the title, and straight into a new game
+    game.hold("Return");  // to the title
+    std::this_thread::sleep_for(200ms);
+    game.hold("Return");  // and a new game
     game.hold("p");
     game.hold("Escape");
     EXPECT_EQ(game.waitForExit(60s), 0) << game.standardError();
