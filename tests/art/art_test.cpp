@@ -4,13 +4,17 @@
 #include <SDL_image.h>
 
 #include <cstring>
+#include <iterator>
 #include <map>
+#include <sstream>
+#include <utility>
 
 #include "art.h"
 
 namespace {
 
-// A PNG read to 0xRRGGBB pixels, or an empty image.
+// A PNG read to 0xRRGGBB pixels, with its alpha channel when the file has
+// one; an empty image if it cannot be read.
 Image readPng(const std::string& path)
 {
     Image image;
@@ -27,6 +31,11 @@ Image readPng(const std::string& path)
     format.Rshift = 16;
     format.Gshift = 8;
     format.Bshift = 0;
+    const bool withAlpha = loaded->format->Amask != 0;
+    if (withAlpha) {
+        format.Amask = 0xFF000000;
+        format.Ashift = 24;
+    }
     SDL_Surface* rgb = SDL_ConvertSurface(loaded, &format, SDL_SWSURFACE);
     SDL_FreeSurface(loaded);
     if (rgb == nullptr) {
@@ -40,6 +49,9 @@ Image readPng(const std::string& path)
             std::memcpy(
                 &value, static_cast<const uint8_t*>(rgb->pixels) + y * rgb->pitch + x * 4, 4);
             image.pixels.push_back(value & 0xFFFFFF);
+            if (withAlpha) {
+                image.alpha.push_back(uint8_t(value >> 24));
+            }
         }
     }
     SDL_FreeSurface(rgb);
@@ -71,6 +83,61 @@ TEST_F(Art, GeneratorRemakesTheCommittedImagesExactly)
             differing += committed.pixels[i] != image.pixels[i];
         }
         EXPECT_EQ(differing, 0u) << name << ": run tolvane-art data/art to remake it";
+    }
+}
+
+// Where a pixel is wholly clear its colour is never seen, so only the
+// colour of pixels with some cover has to match.
+size_t differingPixels(const Image& committed, const Image& made)
+{
+    size_t differing = 0;
+    for (size_t i = 0; i < made.pixels.size(); ++i) {
+        const bool clear = !made.alpha.empty() && made.alpha[i] == 0;
+        differing += (!clear && committed.pixels[i] != made.pixels[i])
+            || (made.alpha.empty() ? !committed.alpha.empty()
+                                   : committed.alpha[i] != made.alpha[i]);
+    }
+    return differing;
+}
+
+TEST(Icons, GeneratorRemakesTheCommittedIconsExactly)
+{
+    std::vector<std::pair<std::string, ArtFile>> icons;
+    for (ArtFile& icon : makeThemeIcons()) {
+        icons.emplace_back("data/icons/" + icon.name, std::move(icon));
+    }
+    icons.emplace_back("data/art/icon.png", makeWindowIcon());
+    ASSERT_EQ(icons.size(), std::size(kIconSizes) + 1);
+    for (const auto& [path, icon] : icons) {
+        const Image committed = readPng(std::string(TOLVANE_SOURCE_DIR) + "/" + path);
+        ASSERT_EQ(committed.width, icon.image.width) << path;
+        ASSERT_EQ(committed.height, icon.image.height) << path;
+        ASSERT_EQ(committed.alpha.size(), committed.pixels.size()) << path << " has no alpha";
+        EXPECT_EQ(differingPixels(committed, icon.image), 0u)
+            << path << ": run tolvane-art data/art data/icons to remake it";
+    }
+}
+
+TEST(Icons, EverySizeIsInstalledAndIsATileOnAClearGround)
+{
+    // The sizes the install rules put into the icon theme.
+    std::vector<int> installed;
+    std::istringstream listed(TOLVANE_ICON_SIZES);
+    for (int size; listed >> size;) {
+        installed.push_back(size);
+    }
+    EXPECT_EQ(installed, std::vector<int>(std::begin(kIconSizes), std::end(kIconSizes)));
+    for (const ArtFile& icon : makeThemeIcons()) {
+        const Image& image = icon.image;
+        const int n = image.width;
+        ASSERT_EQ(icon.name, std::to_string(n) + "x" + std::to_string(n) + ".png");
+        ASSERT_EQ(image.height, n);
+        auto alphaAt = [&](int x, int y) { return image.alpha[size_t(y) * n + x]; };
+        for (const auto& [x, y] : {std::pair{0, 0}, {n - 1, 0}, {0, n - 1}, {n - 1, n - 1}}) {
+            EXPECT_EQ(alphaAt(x, y), 0) << icon.name << " corner " << x << "," << y;
+        }
+        EXPECT_EQ(alphaAt(n / 2, n / 2), 255) << icon.name;
+        EXPECT_EQ(alphaAt(n / 2, n / 10), 255) << icon.name;
     }
 }
 
