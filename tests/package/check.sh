@@ -13,6 +13,7 @@ xvfb=""
 game=""
 
 cleanup() {
+    set +e  # a step that fails here must not stop the rest
     [ -n "$game" ] && kill -KILL "$game" 2>/dev/null
     [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
     chmod -R u+w "$work" 2>/dev/null
