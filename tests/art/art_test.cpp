@@ -3,6 +3,7 @@
 
 #include <SDL_image.h>
 
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <map>
@@ -138,6 +139,47 @@ TEST(Icons, EverySizeIsInstalledAndIsATileOnAClearGround)
         }
         EXPECT_EQ(alphaAt(n / 2, n / 2), 255) << icon.name;
         EXPECT_EQ(alphaAt(n / 2, n / 10), 255) << icon.name;
+    }
+}
+
+// WCAG's relative luminance of a 0xRRGGBB colour, 0 (black) .. 1 (white).
+double relativeLuminance(uint32_t colour)
+{
+    auto linear = [](uint32_t channel) {
+        const double c = (channel & 0xFF) / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour >> 16) + 0.7152 * linear(colour >> 8) + 0.0722 * linear(colour);
+}
+
+// Most deaths come from enemy missiles, which cross the screen in under a
+// second: every row of one must stand out from the sky, not just its head.
+TEST_F(Art, EnemyMissilesAreBrightFromEndToEndAgainstTheSky)
+{
+    const Image& missile = made["enemymissile.png"];
+    const Image& sky = made["background.png"];
+    double brightestSky = 0;
+    for (uint32_t c : sky.pixels) {
+        brightestSky = std::max(brightestSky, relativeLuminance(c));
+    }
+    std::map<uint32_t, int> histogram;
+    for (uint32_t c : sky.pixels) {
+        ++histogram[c];
+    }
+    const double typicalSky = relativeLuminance(
+        std::max_element(histogram.begin(), histogram.end(), [](auto& a, auto& b) {
+            return a.second < b.second;
+        })->first);
+    ASSERT_LT(typicalSky, 0.02);
+    for (int y = 0; y < missile.height; ++y) {
+        double brightest = 0;
+        for (int x = 0; x < missile.width; ++x) {
+            brightest = std::max(brightest,
+                                 relativeLuminance(missile.pixels[size_t(y) * missile.width + x]));
+        }
+        // Contrast ratio as WCAG counts it; 7:1 is its strongest grade for text.
+        EXPECT_GE((brightest + 0.05) / (typicalSky + 0.05), 7.0) << "row " << y;
+        EXPECT_GE(brightest, brightestSky * 0.7) << "row " << y << " is dimmer than the stars";
     }
 }
 

@@ -199,19 +199,38 @@ const std::map<char, uint32_t> kEnemyColours = {
     {'L', 0x8CFF5A},
 };
 
-// A bolt 4 wide, brightest along its core, with a glowing head at `headTop`
-// (the player's flies up, the enemy's falls down).
-Image makeBolt(uint32_t edge, uint32_t core, uint32_t head, bool headTop)
+// The player's bolt, 4 wide, brightest along its core, with a glowing head
+// at the top, fading towards its tail.
+Image makeBolt(uint32_t edge, uint32_t core, uint32_t head)
 {
     Image image = blank(4, 12, kSpace);
     for (int y = 0; y < 12; ++y) {
-        const int fromHead = headTop ? y : 11 - y;
+        const int fromHead = y;
         const double strength = 1.0 - fromHead / 14.0;
         const bool tip = fromHead == 0;
         blend(image, 0, y, edge, tip ? 0.0 : strength * 0.85);
         blend(image, 3, y, edge, tip ? 0.0 : strength * 0.85);
         blend(image, 1, y, fromHead < 3 ? head : core, strength);
         blend(image, 2, y, fromHead < 3 ? head : core, strength);
+    }
+    return image;
+}
+
+// The enemy's bolt, in the player's bolt's box: most deaths come from it
+// and it crosses the screen in well under a second, so it is lit at full
+// strength from end to end, a white-hot core between red edges, white at
+// the falling head.
+Image makeEnemyBolt()
+{
+    Image image = blank(4, 12, kSpace);
+    for (int y = 0; y < 12; ++y) {
+        const int fromHead = 11 - y;
+        const uint32_t core = fromHead < 4 ? 0xFFFFFF : 0xFFF07A;
+        const double edge = fromHead == 0 ? 0.0 : 1.0;
+        blend(image, 0, y, 0xFF2A1A, edge);
+        blend(image, 3, y, 0xFF2A1A, edge);
+        blend(image, 1, y, core, 1.0);
+        blend(image, 2, y, core, 1.0);
     }
     return image;
 }
@@ -447,8 +466,8 @@ std::vector<ArtFile> makeAllArt()
         files.push_back({"background.png", makeBackground()});
         files.push_back({"enemy.png", fromPixelArt(kEnemy, kEnemyColours, 2)});
         files.push_back({"you.png", fromPixelArt(kShip, kShipColours, 2)});
-        files.push_back({"missile.png", makeBolt(0x1FA8D8, 0xBFF4FF, 0xFFFFFF, true)});
-        files.push_back({"enemymissile.png", makeBolt(0xFF3B2E, 0xFFB347, 0xFFF3A0, false)});
+        files.push_back({"missile.png", makeBolt(0x1FA8D8, 0xBFF4FF, 0xFFFFFF)});
+        files.push_back({"enemymissile.png", makeEnemyBolt()});
         files.push_back({"title.png", makeTitle(big, small, body)});
     }
     for (TTF_Font* font : {big, small, body}) {
