@@ -5,7 +5,10 @@ game_packages=(cmake make g++ pkg-config libsdl1.2-compat-dev libsdl-image1.2-de
     libsdl-ttf2.0-dev libfontconfig-dev fonts-liberation2)
 
 test_packages=(libpng-dev libgtest-dev libbenchmark-dev xvfb xdotool imagemagick openbox
-    clang libclang-rt-dev clang-format)
+    clang libclang-rt-dev clang-format x11-utils)
+
+# Building the Debian package and checking it: ./test's package step.
+package_packages=(dpkg-dev debhelper build-essential lintian desktop-file-utils appstream fakeroot)
 
 ensure_packages() {
     local missing=()

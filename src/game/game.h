@@ -37,8 +37,9 @@ struct Game {
     int32_t pointsPerKill = 1;
     int32_t fireCooldown = 0;  // frames until the next shot; runs below 0
     Uint32 frameStart = 0;     // SDL_GetTicks() at the top of the frame
-    bool fWasHeld = false;     // F and P act once per press
+    bool fWasHeld = false;     // F, P, and Enter or 1, act once per press
     bool pWasHeld = false;
+    bool startWasHeld = false;  // Enter or 1, as the title or game-over screen last saw them
     SDL_Surface* screen = nullptr;
     TTF_Font* font = nullptr;
     SDL_Color textColour = {255, 255, 255, 0};

@@ -10,7 +10,7 @@ void gameOverFrame(Game& game)
     }
     game.gameOverText = TTF_RenderText_Solid(game.font, "GAME OVER", game.textColour);
     DrawSurface(260, 210, game.gameOverText, game.screen, 255);
-    if (startKeyHeld()) {
+    if (startKeyPressed(game)) {
         game.state = Title;
     }
 }

@@ -13,6 +13,7 @@
 #include "util/util.h"
 
 static const char* const kFinished = " Sorry, but you are finished here.";
+static const char* const kWindowIconPath = "data/art/icon.png";
 
 void fatalExit(const std::string& message)
 {
@@ -53,6 +54,18 @@ static bool videoDriverUsable()
     const char* requested = std::getenv("SDL_VIDEODRIVER");
     return std::strcmp(name, "offscreen") != 0
         || (requested != nullptr && std::strcmp(requested, "offscreen") == 0);
+}
+
+// The window manager's icon for the window; it must be set before the video
+// mode. Loaded as it is, alpha kept, since SDL_DisplayFormat would drop the
+// clear part. A missing file only leaves the window without its icon.
+static void setWindowIcon()
+{
+    SDL_Surface* icon = IMG_Load(kWindowIconPath);
+    if (icon != nullptr) {
+        SDL_WM_SetIcon(icon, nullptr);
+        SDL_FreeSurface(icon);
+    }
 }
 
 static void openWindow(Game& game)
@@ -102,6 +115,7 @@ void startUp(Game& game)
 {
     startSdl();
     SDL_WM_SetCaption("Tolvane", nullptr);
+    setWindowIcon();
     openWindow(game);
     openFont(game);
     loadImages();

@@ -15,9 +15,12 @@ void renderScoreLine(Game& game)
     game.scoreText = TTF_RenderText_Solid(game.font, game.scoreLine.c_str(), game.textColour);
 }
 
-bool startKeyHeld()
+bool startKeyPressed(Game& game)
 {
-    return CheckKey(SDLK_RETURN) || CheckKey(SDLK_1);
+    const bool held = CheckKey(SDLK_RETURN) || CheckKey(SDLK_1);
+    const bool pressed = held && !game.startWasHeld;
+    game.startWasHeld = held;
+    return pressed;
 }
 
 void drawTitle(Game& game)
@@ -35,7 +38,7 @@ void drawTitle(Game& game)
 void titleFrame(Game& game)
 {
     drawTitle(game);
-    if (startKeyHeld()) {
+    if (startKeyPressed(game)) {
         startGame(game);
     }
     SDL_Delay(50);

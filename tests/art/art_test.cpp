@@ -3,14 +3,19 @@
 
 #include <SDL_image.h>
 
+#include <cmath>
 #include <cstring>
+#include <iterator>
 #include <map>
+#include <sstream>
+#include <utility>
 
 #include "art.h"
 
 namespace {
 
-// A PNG read to 0xRRGGBB pixels, or an empty image.
+// A PNG read to 0xRRGGBB pixels, with its alpha channel when the file has
+// one; an empty image if it cannot be read.
 Image readPng(const std::string& path)
 {
     Image image;
@@ -27,6 +32,11 @@ Image readPng(const std::string& path)
     format.Rshift = 16;
     format.Gshift = 8;
     format.Bshift = 0;
+    const bool withAlpha = loaded->format->Amask != 0;
+    if (withAlpha) {
+        format.Amask = 0xFF000000;
+        format.Ashift = 24;
+    }
     SDL_Surface* rgb = SDL_ConvertSurface(loaded, &format, SDL_SWSURFACE);
     SDL_FreeSurface(loaded);
     if (rgb == nullptr) {
@@ -40,6 +50,9 @@ Image readPng(const std::string& path)
             std::memcpy(
                 &value, static_cast<const uint8_t*>(rgb->pixels) + y * rgb->pitch + x * 4, 4);
             image.pixels.push_back(value & 0xFFFFFF);
+            if (withAlpha) {
+                image.alpha.push_back(uint8_t(value >> 24));
+            }
         }
     }
     SDL_FreeSurface(rgb);
@@ -71,6 +84,102 @@ TEST_F(Art, GeneratorRemakesTheCommittedImagesExactly)
             differing += committed.pixels[i] != image.pixels[i];
         }
         EXPECT_EQ(differing, 0u) << name << ": run tolvane-art data/art to remake it";
+    }
+}
+
+// Where a pixel is wholly clear its colour is never seen, so only the
+// colour of pixels with some cover has to match.
+size_t differingPixels(const Image& committed, const Image& made)
+{
+    size_t differing = 0;
+    for (size_t i = 0; i < made.pixels.size(); ++i) {
+        const bool clear = !made.alpha.empty() && made.alpha[i] == 0;
+        differing += (!clear && committed.pixels[i] != made.pixels[i])
+            || (made.alpha.empty() ? !committed.alpha.empty()
+                                   : committed.alpha[i] != made.alpha[i]);
+    }
+    return differing;
+}
+
+TEST(Icons, GeneratorRemakesTheCommittedIconsExactly)
+{
+    std::vector<std::pair<std::string, ArtFile>> icons;
+    for (ArtFile& icon : makeThemeIcons()) {
+        icons.emplace_back("data/icons/" + icon.name, std::move(icon));
+    }
+    icons.emplace_back("data/art/icon.png", makeWindowIcon());
+    ASSERT_EQ(icons.size(), std::size(kIconSizes) + 1);
+    for (const auto& [path, icon] : icons) {
+        const Image committed = readPng(std::string(TOLVANE_SOURCE_DIR) + "/" + path);
+        ASSERT_EQ(committed.width, icon.image.width) << path;
+        ASSERT_EQ(committed.height, icon.image.height) << path;
+        ASSERT_EQ(committed.alpha.size(), committed.pixels.size()) << path << " has no alpha";
+        EXPECT_EQ(differingPixels(committed, icon.image), 0u)
+            << path << ": run tolvane-art data/art data/icons to remake it";
+    }
+}
+
+TEST(Icons, EverySizeIsInstalledAndIsATileOnAClearGround)
+{
+    // The sizes the install rules put into the icon theme.
+    std::vector<int> installed;
+    std::istringstream listed(TOLVANE_ICON_SIZES);
+    for (int size; listed >> size;) {
+        installed.push_back(size);
+    }
+    EXPECT_EQ(installed, std::vector<int>(std::begin(kIconSizes), std::end(kIconSizes)));
+    for (const ArtFile& icon : makeThemeIcons()) {
+        const Image& image = icon.image;
+        const int n = image.width;
+        ASSERT_EQ(icon.name, std::to_string(n) + "x" + std::to_string(n) + ".png");
+        ASSERT_EQ(image.height, n);
+        auto alphaAt = [&](int x, int y) { return image.alpha[size_t(y) * n + x]; };
+        for (const auto& [x, y] : {std::pair{0, 0}, {n - 1, 0}, {0, n - 1}, {n - 1, n - 1}}) {
+            EXPECT_EQ(alphaAt(x, y), 0) << icon.name << " corner " << x << "," << y;
+        }
+        EXPECT_EQ(alphaAt(n / 2, n / 2), 255) << icon.name;
+        EXPECT_EQ(alphaAt(n / 2, n / 10), 255) << icon.name;
+    }
+}
+
+// WCAG's relative luminance of a 0xRRGGBB colour, 0 (black) .. 1 (white).
+double relativeLuminance(uint32_t colour)
+{
+    auto linear = [](uint32_t channel) {
+        const double c = (channel & 0xFF) / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour >> 16) + 0.7152 * linear(colour >> 8) + 0.0722 * linear(colour);
+}
+
+// Most deaths come from enemy missiles, which cross the screen in under a
+// second: every row of one must stand out from the sky, not just its head.
+TEST_F(Art, EnemyMissilesAreBrightFromEndToEndAgainstTheSky)
+{
+    const Image& missile = made["enemymissile.png"];
+    const Image& sky = made["background.png"];
+    double brightestSky = 0;
+    for (uint32_t c : sky.pixels) {
+        brightestSky = std::max(brightestSky, relativeLuminance(c));
+    }
+    std::map<uint32_t, int> histogram;
+    for (uint32_t c : sky.pixels) {
+        ++histogram[c];
+    }
+    const double typicalSky = relativeLuminance(
+        std::max_element(histogram.begin(), histogram.end(), [](auto& a, auto& b) {
+            return a.second < b.second;
+        })->first);
+    ASSERT_LT(typicalSky, 0.02);
+    for (int y = 0; y < missile.height; ++y) {
+        double brightest = 0;
+        for (int x = 0; x < missile.width; ++x) {
+            brightest = std::max(brightest,
+                                 relativeLuminance(missile.pixels[size_t(y) * missile.width + x]));
+        }
+        // Contrast ratio as WCAG counts it; 7:1 is its strongest grade for text.
+        EXPECT_GE((brightest + 0.05) / (typicalSky + 0.05), 7.0) << "row " << y;
+        EXPECT_GE(brightest, brightestSky * 0.7) << "row " << y << " is dimmer than the stars";
     }
 }
 

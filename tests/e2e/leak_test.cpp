@@ -25,7 +25,10 @@ TEST(Leaks, AWholeScriptedGameEndsCleanly)
     game.release("space");
     game.release("c");
     EXPECT_TRUE(ShowsGameOver(WaitForGameOver()));
-    game.hold("Return");  // to the title, and straight into a new game
+    game.hold("Return");  // to the title
+    // Enter acts once per press: a frame must see it released in between.
+    std::this_thread::sleep_for(200ms);
+    game.hold("Return");  // and a new game
     game.hold("p");
     game.hold("Escape");
     EXPECT_EQ(game.waitForExit(60s), 0) << game.standardError();

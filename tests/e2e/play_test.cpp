@@ -204,7 +204,7 @@ bool showsScoreLine(const Screenshot& shot, int score, int high)
     return true;
 }
 
-TEST_F(Play, GameOverShowsItsTextAndEnterReturnsToTheTitleWithTheScore)
+TEST_F(Play, GameOverShowsItsTextAndOnePressOfEnterShowsTheTitleWithTheScore)
 {
     startPlaying();
     // Long enough, untouchable, for everything to fade in fully; shoot meanwhile.
@@ -220,24 +220,16 @@ TEST_F(Play, GameOverShowsItsTextAndEnterReturnsToTheTitleWithTheScore)
     ASSERT_TRUE(ShowsGameOver(shot)) << "no GAME OVER within a minute";
     shot.savePng(ShotsFolder() / "gameover.png");
 
-    // Enter held for less than a frame (xdotool waits 12 ms after each key
-    // unless told not to), so that the game-over screen sees it but the
-    // title after it does not, which would start a new game. Should a slow
-    // machine let both see it, that game ends too (nothing is held), and
-    // the title then fades in after it and shows its score.
+    // An ordinary press lasts several frames: it must show the title, and
+    // the title must stay until the next press.
+    game->hold("Return", 0.12);
     bool onTitle = false;
-    bool replayed = false;
-    for (int attempt = 0; attempt < 30 && !onTitle; ++attempt) {
-        Shell("xdotool keydown --delay 0 Return sleep 0.006 keyup --delay 0 Return");
-        std::this_thread::sleep_for(400ms);
+    for (int i = 0; i < 40 && !onTitle; ++i) {
+        std::this_thread::sleep_for(100ms);
         shot = TakeScreenshot();
         onTitle = likeness(shot, title, 40, kTitleText) > 0.9;
-        if (!onTitle && !ShowsGameOver(shot)) {
-            replayed = true;
-            ASSERT_TRUE(ShowsGameOver(WaitForGameOver())) << "a new game started and did not end";
-        }
     }
-    ASSERT_TRUE(onTitle);
+    ASSERT_TRUE(onTitle) << "one press of Enter did not show the title";
     // After a short game the title goes on fading in from where play left
     // the fade; at full strength it stops changing.
     for (int i = 0; i < 40; ++i) {
@@ -249,7 +241,14 @@ TEST_F(Play, GameOverShowsItsTextAndEnterReturnsToTheTitleWithTheScore)
             break;
         }
     }
+    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(TakeScreenshot().rgb == shot.rgb) << "the title did not stay";
     shot.savePng(ShotsFolder() / "title.png");
+
+    game->hold("Return", 0.12);
+    std::this_thread::sleep_for(300ms);
+    const Screenshot next = TakeScreenshot();
+    EXPECT_GT(likeness(next, background, 6, kTitleText), 0.9) << "a second press started no game";
     quit();
 
     const int high = savedHighScore(sandbox);
@@ -261,9 +260,7 @@ TEST_F(Play, GameOverShowsItsTextAndEnterReturnsToTheTitleWithTheScore)
         }
     }
     ASSERT_GE(shown, 0) << "no score line with high score " << high;
-    if (!replayed) {
-        EXPECT_EQ(shown, high) << "the title shows the finished game's score";
-    }
+    EXPECT_EQ(shown, high) << "the title shows the finished game's score";
 }
 
 }  // namespace

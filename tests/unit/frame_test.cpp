@@ -95,14 +95,48 @@ TEST_F(Frame, TheFrameOfTheHitAlreadyShowsGameOver)
     EXPECT_GT(countPixels(0xFFFFFF, 260, 210, 140, 30), 100);
 }
 
-TEST_F(Frame, HoldingEnterThroughGameOverStartsTheNextGame)
+// A frame is 15 ms and a person's press lasts several: one press must leave
+// one screen, or the title with the last scores is never seen.
+TEST_F(Frame, EachPressOfEnterOrOneLeavesOneScreen)
 {
-    game.state = GameOver;
+    const struct {
+        SDLKey key;
+        int heldFrames;
+    } cases[] = {{SDLK_RETURN, 1}, {SDLK_RETURN, 8}, {SDLK_1, 1}, {SDLK_1, 8}};
+    for (const auto& c : cases) {
+        game.state = GameOver;
+        setKey(c.key, true);
+        for (int i = 0; i < c.heldFrames; ++i) {
+            runFrame(game);
+            EXPECT_EQ(game.state, Title) << c.key << " held for " << i + 1 << " frames";
+        }
+        setKey(c.key, false);
+        runFrame(game);
+        EXPECT_EQ(game.state, Title);
+        setKey(c.key, true);
+        runFrame(game);
+        EXPECT_EQ(game.state, Playing) << c.key;
+        setKey(c.key, false);
+        game.startWasHeld = false;
+    }
+}
+
+TEST_F(Frame, EnterStillHeldFromTheStartDoesNotLeaveGameOver)
+{
+    setKey(SDLK_RETURN, true);
+    runFrame(game);
+    ASSERT_EQ(game.state, Playing);
+    game.enemies[0].SetPos(game.player.x, game.player.y - 10);
+    game.enemies[0].SetVel(0, 0);
+    runFrame(game);
+    ASSERT_EQ(game.state, GameOver);
+    runFrame(game);
+    EXPECT_EQ(game.state, GameOver);
+    setKey(SDLK_RETURN, false);
+    runFrame(game);
     setKey(SDLK_RETURN, true);
     runFrame(game);
     EXPECT_EQ(game.state, Title);
-    runFrame(game);
-    EXPECT_EQ(game.state, Playing);
 }
 
 TEST_F(Frame, EscapeOrAQuitEventEndsTheRun)

@@ -51,7 +51,7 @@ void blend(Image& image, int x, int y, uint32_t colour, double amount)
 
 Image blank(int width, int height, uint32_t colour)
 {
-    return Image{width, height, std::vector<uint32_t>(size_t(width) * height, colour)};
+    return Image{width, height, std::vector<uint32_t>(size_t(width) * height, colour), {}};
 }
 
 // A small fixed generator: the art must not depend on the C library's rand().
@@ -199,19 +199,38 @@ const std::map<char, uint32_t> kEnemyColours = {
     {'L', 0x8CFF5A},
 };
 
-// A bolt 4 wide, brightest along its core, with a glowing head at `headTop`
-// (the player's flies up, the enemy's falls down).
-Image makeBolt(uint32_t edge, uint32_t core, uint32_t head, bool headTop)
+// The player's bolt, 4 wide, brightest along its core, with a glowing head
+// at the top, fading towards its tail.
+Image makeBolt(uint32_t edge, uint32_t core, uint32_t head)
 {
     Image image = blank(4, 12, kSpace);
     for (int y = 0; y < 12; ++y) {
-        const int fromHead = headTop ? y : 11 - y;
+        const int fromHead = y;
         const double strength = 1.0 - fromHead / 14.0;
         const bool tip = fromHead == 0;
         blend(image, 0, y, edge, tip ? 0.0 : strength * 0.85);
         blend(image, 3, y, edge, tip ? 0.0 : strength * 0.85);
         blend(image, 1, y, fromHead < 3 ? head : core, strength);
         blend(image, 2, y, fromHead < 3 ? head : core, strength);
+    }
+    return image;
+}
+
+// The enemy's bolt, in the player's bolt's box: most deaths come from it
+// and it crosses the screen in well under a second, so it is lit at full
+// strength from end to end, a white-hot core between red edges, white at
+// the falling head.
+Image makeEnemyBolt()
+{
+    Image image = blank(4, 12, kSpace);
+    for (int y = 0; y < 12; ++y) {
+        const int fromHead = 11 - y;
+        const uint32_t core = fromHead < 4 ? 0xFFFFFF : 0xFFF07A;
+        const double edge = fromHead == 0 ? 0.0 : 1.0;
+        blend(image, 0, y, 0xFF2A1A, edge);
+        blend(image, 3, y, 0xFF2A1A, edge);
+        blend(image, 1, y, core, 1.0);
+        blend(image, 2, y, core, 1.0);
     }
     return image;
 }
@@ -337,7 +356,101 @@ Image makeTitle(TTF_Font* big, TTF_Font* small, TTF_Font* body)
     return image;
 }
 
+struct Rgba {
+    uint32_t rgb;
+    double alpha;  // 0..1
+};
+
+// Whether (u, v) lies in the square [low, high]² with corners of radius r.
+bool inRoundedSquare(double u, double v, double low, double high, double r)
+{
+    const double dx = std::max({low + r - u, 0.0, u - (high - r)});
+    const double dy = std::max({low + r - v, 0.0, v - (high - r)});
+    return u >= low && u <= high && v >= low && v <= high && dx * dx + dy * dy <= r * r;
+}
+
+// The icon as a picture on the unit square, (0, 0) top left.
+Rgba iconAt(double u, double v)
+{
+    constexpr double kTileLow = 0.03, kTileHigh = 0.97, kCorner = 0.2, kRim = 0.035;
+    if (!inRoundedSquare(u, v, kTileLow, kTileHigh, kCorner)) {
+        return {0, 0.0};
+    }
+    // The ship, 20 x 16 art cells, standing on the tile's lower part.
+    constexpr double kShipLeft = 0.17, kShipWidth = 0.66, kShipBottom = 0.86;
+    const double cell = kShipWidth / 20;
+    const int column = int(std::floor((u - kShipLeft) / cell));
+    const int row = int(std::floor((v - (kShipBottom - 16 * cell)) / cell));
+    if (column >= 0 && column < 20 && row >= 0 && row < 16) {
+        const char c = kShip[size_t(row)][size_t(column)];
+        if (c != '.') {
+            return {kShipColours.at(c), 1.0};
+        }
+    }
+    // One of its missiles on the way up, white at the head.
+    if (std::abs(u - 0.5) <= 0.035 && v >= 0.12 && v <= 0.33) {
+        return {v < 0.17 ? 0xFFFFFFu : 0xBFF4FFu, 1.0};
+    }
+    if (!inRoundedSquare(u, v, kTileLow + kRim, kTileHigh - kRim, kCorner - kRim)) {
+        return {0x3FB8E8, 1.0};
+    }
+    // Night sky, lighter towards the top.
+    const Rgb top = unpack(0x2A1E5C);
+    const Rgb bottom = unpack(kSpace);
+    const double t = std::clamp((v - kTileLow) / (kTileHigh - kTileLow), 0.0, 1.0);
+    return {pack({top.r + (bottom.r - top.r) * t,
+                  top.g + (bottom.g - top.g) * t,
+                  top.b + (bottom.b - top.b) * t}),
+            1.0};
+}
+
 }  // namespace
+
+// Each pixel averages 4 x 4 samples, so edges stay smooth at every size;
+// colour is weighted by coverage, so the clear part adds no dark fringe.
+Image makeIcon(int size)
+{
+    constexpr int kSamples = 4;
+    Image image = blank(size, size, 0);
+    image.alpha.assign(size_t(size) * size, 0);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            double r = 0, g = 0, b = 0, covered = 0;
+            for (int sy = 0; sy < kSamples; ++sy) {
+                for (int sx = 0; sx < kSamples; ++sx) {
+                    const Rgba c = iconAt((x + (sx + 0.5) / kSamples) / size,
+                                          (y + (sy + 0.5) / kSamples) / size);
+                    const Rgb rgb = unpack(c.rgb);
+                    r += rgb.r * c.alpha;
+                    g += rgb.g * c.alpha;
+                    b += rgb.b * c.alpha;
+                    covered += c.alpha;
+                }
+            }
+            const size_t i = size_t(y) * size + x;
+            if (covered > 0) {
+                image.pixels[i] = pack({r / covered, g / covered, b / covered});
+            }
+            image.alpha[i] = uint8_t(std::lround(255 * covered / (kSamples * kSamples)));
+        }
+    }
+    return image;
+}
+
+std::vector<ArtFile> makeThemeIcons()
+{
+    std::vector<ArtFile> files;
+    for (int size : kIconSizes) {
+        files.push_back(
+            {std::to_string(size) + "x" + std::to_string(size) + ".png", makeIcon(size)});
+    }
+    return files;
+}
+
+ArtFile makeWindowIcon()
+{
+    return {"icon.png", makeIcon(kWindowIconSize)};
+}
 
 std::vector<ArtFile> makeAllArt()
 {
@@ -353,8 +466,8 @@ std::vector<ArtFile> makeAllArt()
         files.push_back({"background.png", makeBackground()});
         files.push_back({"enemy.png", fromPixelArt(kEnemy, kEnemyColours, 2)});
         files.push_back({"you.png", fromPixelArt(kShip, kShipColours, 2)});
-        files.push_back({"missile.png", makeBolt(0x1FA8D8, 0xBFF4FF, 0xFFFFFF, true)});
-        files.push_back({"enemymissile.png", makeBolt(0xFF3B2E, 0xFFB347, 0xFFF3A0, false)});
+        files.push_back({"missile.png", makeBolt(0x1FA8D8, 0xBFF4FF, 0xFFFFFF)});
+        files.push_back({"enemymissile.png", makeEnemyBolt()});
         files.push_back({"title.png", makeTitle(big, small, body)});
     }
     for (TTF_Font* font : {big, small, body}) {
@@ -372,13 +485,18 @@ bool writePng(const std::string& path, const Image& image, std::string& error)
     png.version = PNG_IMAGE_VERSION;
     png.width = png_uint_32(image.width);
     png.height = png_uint_32(image.height);
-    png.format = PNG_FORMAT_RGB;
+    const bool withAlpha = !image.alpha.empty();
+    png.format = withAlpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
     std::vector<uint8_t> bytes;
-    bytes.reserve(image.pixels.size() * 3);
-    for (uint32_t c : image.pixels) {
+    bytes.reserve(image.pixels.size() * 4);
+    for (size_t i = 0; i < image.pixels.size(); ++i) {
+        const uint32_t c = image.pixels[i];
         bytes.push_back(uint8_t(c >> 16));
         bytes.push_back(uint8_t(c >> 8));
         bytes.push_back(uint8_t(c));
+        if (withAlpha) {
+            bytes.push_back(image.alpha[i]);
+        }
     }
     if (png_image_write_to_file(&png, path.c_str(), 0, bytes.data(), 0, nullptr) == 0) {
         error = png.message;

@@ -1,4 +1,5 @@
-// The game's six images, drawn from code so that they can be remade exactly.
+// The game's six images and its icons, drawn from code so that they can be
+// remade exactly.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@ struct Image {
     int width = 0;
     int height = 0;
     std::vector<uint32_t> pixels;  // 0xRRGGBB, row by row
+    std::vector<uint8_t> alpha;    // 0 clear .. 255 opaque, row by row; empty: all opaque
 };
 
 struct ArtFile {
@@ -21,5 +23,19 @@ struct ArtFile {
 // font cannot be opened.
 std::vector<ArtFile> makeAllArt();
 
-// RGB PNG; false with the reason in `error` on failure.
+// The icon, `size` pixels square: the ship on a rounded tile of night sky,
+// clear around the tile.
+Image makeIcon(int size);
+
+// Sizes of the icon theme's copies, as installed.
+inline constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+inline constexpr int kWindowIconSize = 64;
+
+// The theme's icons, named "NxN.png" (for data/icons/), and the window's,
+// named "icon.png" (for data/art/, beside the images the game loads).
+std::vector<ArtFile> makeThemeIcons();
+ArtFile makeWindowIcon();
+
+// RGB PNG, or RGBA when the image has an alpha channel; false with the
+// reason in `error` on failure.
 bool writePng(const std::string& path, const Image& image, std::string& error);

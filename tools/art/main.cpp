@@ -1,24 +1,33 @@
-// Writes the game's six images into a folder (by default data/art).
+// Writes the game's six images and its window icon into a folder (by
+// default data/art), and the icon theme's copies into another (by default
+// data/icons).
 #include <cstdio>
 #include <string>
 
 #include "art.h"
 
-int main(int argc, char** argv)
+static bool writeAll(const std::string& folder, const std::vector<ArtFile>& files)
 {
-    const std::string folder = argc > 1 ? argv[1] : "data/art";
-    const std::vector<ArtFile> files = makeAllArt();
-    if (files.empty()) {
-        std::fprintf(stderr, "tolvane-art: no font to set the title in\n");
-        return 1;
-    }
     for (const ArtFile& file : files) {
         std::string error;
         const std::string path = folder + "/" + file.name;
         if (!writePng(path, file.image, error)) {
             std::fprintf(stderr, "tolvane-art: %s: %s\n", path.c_str(), error.c_str());
-            return 1;
+            return false;
         }
     }
-    return 0;
+    return true;
+}
+
+int main(int argc, char** argv)
+{
+    const std::string artFolder = argc > 1 ? argv[1] : "data/art";
+    const std::string iconFolder = argc > 2 ? argv[2] : "data/icons";
+    std::vector<ArtFile> art = makeAllArt();
+    if (art.empty()) {
+        std::fprintf(stderr, "tolvane-art: no font to set the title in\n");
+        return 1;
+    }
+    art.push_back(makeWindowIcon());
+    return writeAll(artFolder, art) && writeAll(iconFolder, makeThemeIcons()) ? 0 : 1;
 }

@@ -1,0 +1,172 @@
+#!/usr/bin/env bash
+# The Debian package as a player gets it: built from a clean copy of the
+# sources with dpkg-buildpackage, checked by lintian, its menu entry and
+# metainfo validated, then unpacked into a read-only scratch root and its
+# launcher run from / under Xvfb by two players with separate homes.
+# Everything happens in a temporary folder; nothing is written beside the
+# repository. Usage: tests/package/check.sh (from anywhere).
+set -euo pipefail
+source="$(cd "$(dirname "$0")/../.." && pwd)"
+work=$(mktemp -d /tmp/tolvane-package.XXXXXX)
+chmod 755 "$work"  # the players may run as another user
+xvfb=""
+game=""
+
+cleanup() {
+    set +e  # a step that fails here must not stop the rest
+    [ -n "$game" ] && kill -KILL "$game" 2>/dev/null
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+    chmod -R u+w "$work" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "package check: $*" >&2
+    exit 1
+}
+
+# --- Build from a clean copy: the tracked files and any new ones not
+# ignored, as a fresh clone would have them plus the work in progress.
+mkdir "$work/src"
+git -C "$source" ls-files -z --cached --others --exclude-standard \
+    | (cd "$source" && tar --null -T - -cf -) | tar -xf - -C "$work/src"
+echo "package check: dpkg-buildpackage -us -uc -b"
+(cd "$work/src" && dpkg-buildpackage -us -uc -b >"$work/build.log" 2>&1) \
+    || { tail -n 40 "$work/build.log" >&2; fail "the package did not build"; }
+deb=$(find "$work" -maxdepth 1 -name 'tolvane_*.deb' | head -n1)
+[ -n "$deb" ] || fail "no tolvane_*.deb was made"
+echo "package check: built $(basename "$deb")"
+
+echo "package check: lintian"
+lintian --fail-on error,warning "$deb" || fail "lintian reports errors or warnings"
+
+# --- Unpack and validate what the desktop reads.
+root="$work/root"
+dpkg-deb -x "$deb" "$root"
+desktop=$(find "$root/usr/share/applications" -name '*.desktop')
+metainfo=$(find "$root/usr/share/metainfo" -name '*.metainfo.xml')
+[ "$(echo "$desktop" | wc -l)" -eq 1 ] || fail "expected one desktop entry: $desktop"
+[ "$(echo "$metainfo" | wc -l)" -eq 1 ] || fail "expected one metainfo file: $metainfo"
+desktop-file-validate "$desktop" || fail "desktop-file-validate refuses $desktop"
+appstreamcli validate --no-net "$metainfo" || fail "appstreamcli refuses $metainfo"
+id=$(basename "$desktop" .desktop)
+grep -q "<id>$id</id>" "$metainfo" || fail "the metainfo's id is not $id"
+grep -qx "Icon=$id" "$desktop" || fail "the desktop entry's icon is not $id"
+for size in 16 22 24 32 48 64 128 256; do
+    icon="$root/usr/share/icons/hicolor/${size}x${size}/apps/$id.png"
+    [ "$(identify -format '%wx%h' "$icon" 2>/dev/null)" = "${size}x${size}" ] \
+        || fail "no ${size}x${size} icon named $id"
+done
+
+# --- Read-only, for real: root ignores permissions, so players run as
+# nobody then.
+listing() { (cd "$root" && find . -printf '%p %y %s %T@ %l\n' | sort); }
+chmod -R a-w "$root"
+listing >"$work/before"
+as_player=()
+if [ "$(id -u)" -eq 0 ]; then
+    as_player=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+fi
+
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 200); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+display=":$(head -n1 "$work/display")"
+
+# Makes a home owned by the player, with a runtime folder as a session has.
+make_home() {
+    mkdir -p "$1/runtime"
+    chmod 700 "$1/runtime"
+    [ ${#as_player[@]} -eq 0 ] || chown -R nobody:nogroup "$1"
+}
+
+# Runs the installed launcher from / as one player; extra NAME=VALUE
+# arguments go into its environment. Waits for the window, presses Escape
+# and returns the launcher's exit status.
+play_once() {
+    local home=$1
+    shift
+    (cd / && exec "${as_player[@]}" env -i PATH=/usr/bin:/bin HOME="$home" DISPLAY="$display" \
+        XDG_RUNTIME_DIR="$home/runtime" "$@" "$root/usr/games/tolvane") \
+        2>"$home.stderr" &
+    game=$!
+    local window=""
+    for _ in $(seq 300); do
+        window=$(DISPLAY=$display xdotool search --onlyvisible --name '^Tolvane$' 2>/dev/null \
+            | head -n1 || true)
+        [ -n "$window" ] && break
+        kill -0 "$game" 2>/dev/null || break
+        sleep 0.1
+    done
+    [ -n "$window" ] || { cat "$home.stderr" >&2; fail "no window for the player in $home"; }
+    sleep 1  # SDL may replace its first window; take the one that stays
+    window=$(DISPLAY=$display xdotool search --onlyvisible --name '^Tolvane$' | head -n1)
+    DISPLAY=$display xdotool windowfocus "$window"
+    DISPLAY=$display xdotool keydown Escape
+    sleep 0.12
+    DISPLAY=$display xdotool keyup Escape
+    local status=0
+    for _ in $(seq 150); do
+        kill -0 "$game" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$game" 2>/dev/null && fail "the game in $home did not end on Escape"
+    wait "$game" || status=$?
+    game=""
+    return "$status"
+}
+
+settings_of() { cat "$1/data/config/config.dat" 2>/dev/null || echo "(none)"; }
+
+# Player one: the default folder, with a best score from an earlier run
+# and its link to the images of an older install that is gone.
+one="$work/home-one"
+make_home "$one"
+folder_one="$one/.local/share/tolvane"
+mkdir -p "$folder_one/data/config"
+printf '0\n1\n250\n' >"$folder_one/data/config/config.dat"
+ln -s /nonexistent/share/games/tolvane "$folder_one/data/art"
+[ ${#as_player[@]} -eq 0 ] || chown -R nobody:nogroup "$one"
+# Player two: XDG_DATA_HOME set, no earlier run.
+two="$work/home-two"
+make_home "$two"
+folder_two="$two/xdg-data/tolvane"
+
+echo "package check: player one"
+status=0
+play_once "$one" || status=$?
+[ "$status" -eq 0 ] || { cat "$one.stderr" >&2; fail "player one's run ended with status $status"; }
+echo "package check: player two"
+status=0
+play_once "$two" XDG_DATA_HOME="$two/xdg-data" || status=$?
+[ "$status" -eq 0 ] || { cat "$two.stderr" >&2; fail "player two's run ended with status $status"; }
+
+[ "$(settings_of "$folder_one")" = "$(printf '0\n1\n250')" ] \
+    || fail "player one's settings are not theirs: $(settings_of "$folder_one")"
+[ "$(settings_of "$folder_two")" = "$(printf '0\n1\n0')" ] \
+    || fail "player two's settings are not a fresh file: $(settings_of "$folder_two")"
+[ ! -e "$two/.local/share/tolvane" ] || fail "player two's game wrote under ~/.local/share"
+for folder in "$folder_one" "$folder_two"; do
+    [ "$(readlink "$folder/data/art")" = "$root/usr/share/games/tolvane" ] \
+        || fail "$folder/data/art does not lead to the installed images"
+done
+settings=$(find "$work" -name config.dat | sort)
+[ "$settings" = "$(printf '%s\n%s' "$folder_one/data/config/config.dat" \
+    "$folder_two/data/config/config.dat")" ] || fail "settings files elsewhere: $settings"
+
+# The launcher passes the game's own failure through: no display, status 1.
+status=0
+(cd / && exec "${as_player[@]}" env -i PATH=/usr/bin:/bin HOME="$two" \
+    "$root/usr/games/tolvane") 2>"$work/nodisplay.stderr" || status=$?
+[ "$status" -eq 1 ] || fail "without a display the launcher ended with $status, not 1"
+grep -q "Unable to make the SDL window" "$work/nodisplay.stderr" \
+    || fail "without a display: $(cat "$work/nodisplay.stderr")"
+
+listing >"$work/after"
+diff "$work/before" "$work/after" >&2 || fail "the installed tree changed"
+echo "package check: all passed"
