@@ -8,6 +8,7 @@
 #include "game/settings.h"
 #include "game/startup.h"
 #include "platform/exit.h"
+#include "platform/web.h"
 
 int main(int, char**)
 {
@@ -24,6 +25,7 @@ int main(int, char**)
     }
     std::string error;
     const bool saved = saveSettingsFile(game, kSettingsPath, error);
+    PersistFiles();  // the browser build's storage; nothing on the desktop
     releaseObjects(game);
     shutDown(game);
     if (!saved) {
