@@ -4,35 +4,35 @@
 // replace those.
 
 mergeInto(LibraryManager.library, {
-  // SDL_Delay: yields to the browser (ASYNCIFY), and sleeps `ms` on average.
-  // Browser timers fire late, by about 1 ms and more under load, which would
-  // slow the game below its desktop pace: each sleep is shortened by the
-  // lateness seen on the recent ones. A hidden page may end the sleep at
-  // once (Module.tolvaneWake), so that the game saves before a closing tab
-  // is gone.
+  // SDL_Delay: yields to the browser (ASYNCIFY), and wakes `ms` later on
+  // average. Browser timers fire late, by a millisecond and more under load,
+  // which would slow the game below its desktop pace: each timer is set
+  // early by the lateness the recent ones had (a running correction of the
+  // signed error, so that early and late wakes even out). A hidden page may
+  // end the sleep at once (Module.tolvaneWake), so that the game saves
+  // before a closing tab is gone.
   SDL_Delay__deps: ['$callUserCallback', '$runtimeKeepalivePush', '$runtimeKeepalivePop'],
   SDL_Delay: function(ms) {
     Asyncify.handleSleep(function(wakeUp) {
-      var asked = Math.max(0, ms - (Module.tolvaneLateness || 0));
-      var start = performance.now();
+      var lead = Module.tolvaneTimerLead || 0;
+      var deadline = performance.now() + ms;
       var done = false;
       var timer;
-      function wake() {
+      function wake(early) {
         if (done) return;
         done = true;
         clearTimeout(timer);
         Module.tolvaneWake = null;
-        var late = performance.now() - start - asked;
-        if (late >= 0 && late < 50) {
-          // An early wake (late < 0) says nothing of the timers.
-          Module.tolvaneLateness = 0.9 * (Module.tolvaneLateness || 0) + 0.1 * late;
+        if (early !== true) {
+          var error = performance.now() - deadline;
+          Module.tolvaneTimerLead = Math.min(10, Math.max(0, lead + 0.1 * error));
         }
         runtimeKeepalivePop();
         callUserCallback(wakeUp);
       }
       runtimeKeepalivePush();
-      Module.tolvaneWake = wake;
-      timer = setTimeout(wake, asked);
+      Module.tolvaneWake = function() { wake(true); };
+      timer = setTimeout(wake, Math.max(0, ms - lead));
     });
   },
 
@@ -90,6 +90,19 @@ mergeInto(LibraryManager.library, {
   },
   $TTF_RENDER: function(font, text, css) {
     var fontData = SDL.fonts[font];
+    // The score line is drawn anew every frame, mostly the same text: the
+    // last few renderings are kept and copied.
+    var key = fontData.name + '|' + fontData.size + '|' + css + '|' + text;
+    var cache = SDL.tolvaneTextCache = SDL.tolvaneTextCache || [];
+    for (var c = 0; c < cache.length; ++c) {
+      if (cache[c].key === key) {
+        var copy = SDL.makeSurface(cache[c].canvas.width, cache[c].canvas.height, 0, false, 'text:' + text);
+        var copyCtx = SDL.surfaces[copy].ctx;
+        copyCtx.clearRect(0, 0, cache[c].canvas.width, cache[c].canvas.height);
+        copyCtx.drawImage(cache[c].canvas, 0, 0);
+        return copy;
+      }
+    }
     var ctx = SDL.ttfContext;
     ctx.font = SDL.makeFontString(fontData.size, fontData.name);
     ctx.letterSpacing = '0px';
@@ -116,6 +129,12 @@ mergeInto(LibraryManager.library, {
     for (var i = 3; i < d.length; i += 4) d[i] = d[i] >= 128 ? 255 : 0;
     g.putImageData(image, 0, 0);
     g.restore();
+    var kept = document.createElement('canvas');
+    kept.width = w;
+    kept.height = h;
+    kept.getContext('2d').putImageData(image, 0, 0);
+    cache.unshift({key: key, canvas: kept});
+    cache.length = Math.min(cache.length, 4);
     return surf;
   },
 
