@@ -6,7 +6,7 @@
 // where screenshots go (build/web-shots).
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
-import {mkdir} from 'node:fs/promises';
+import {mkdir, readFile} from 'node:fs/promises';
 import {dirname, join, resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {serve, launch, openPage, sleep, hold, waitForGame, waitForMessage, installProbes}
@@ -151,6 +151,38 @@ test('a game: the title fades in, Enter plays, Space fires, the arrows move, P p
   });
 });
 
+test('the text is the desktop\'s: face, size, spacing and place', {timeout}, async () => {
+  // The score line of a desktop screenshot (docs/play.png at the time),
+  // against the same line drawn by the web build's text drawing.
+  const desktop = (await readFile(join(root, 'web/tests/desktop-score-line.png'))).toString('base64');
+  await withBrowser(async (browser, problems) => {
+    const page = await start(browser, problems);
+    const overlap = await page.evaluate(async (png, text) => {
+      const bytes = Uint8Array.from(atob(png), (c) => c.charCodeAt(0));
+      const bitmap = await createImageBitmap(new Blob([bytes], {type: 'image/png'}));
+      const canvas = new OffscreenCanvas(640, 30);
+      const g = canvas.getContext('2d', {willReadFrequently: true});
+      g.drawImage(bitmap, 0, 0);
+      const want = g.getImageData(0, 0, 640, 30).data;
+      const surf = TTF_RENDER(SDL.fonts.findIndex((f) => f && f.name), text, 'rgb(255,255,255)');
+      g.fillStyle = '#000';
+      g.fillRect(0, 0, 640, 30);
+      g.drawImage(SDL.surfaces[surf].canvas, 20, 0);
+      SDL.freeSurface(surf);
+      const got = g.getImageData(0, 0, 640, 30).data;
+      let both = 0, either = 0;
+      for (let i = 0; i < 640 * 30; ++i) {
+        const a = want[4 * i] === 255 && want[4 * i + 1] === 255 && want[4 * i + 2] === 255;
+        const b = got[4 * i] > 190;
+        both += a && b;
+        either += a || b;
+      }
+      return both / either;
+    }, desktop, 'Score: 0000020          High Score: 0000020');
+    assert.ok(overlap > 0.8, `the web text covers the desktop's pixels (${overlap.toFixed(3)} of them)`);
+  });
+});
+
 test('Escape saves the best score; after a reload the title shows it', {timeout}, async () => {
   await withBrowser(async (browser, problems) => {
     const page = await start(browser, problems);
@@ -220,6 +252,30 @@ test('a hidden page saves the settings and pauses the game', {timeout}, async ()
     await sleep(500);
     assert.notEqual(await probe(page, 'hash'), frozen, 'P resumes it');
     await other.close();
+  });
+});
+
+test('full screen: the page\'s button, and F\'s choice at the next start', {timeout}, async () => {
+  await withBrowser(async (browser, problems) => {
+    const page = await start(browser, problems);
+    const isFull = () => page.evaluate(() => document.fullscreenElement === document.getElementById('canvas'));
+    await page.click('#fullscreen');
+    await page.waitForFunction(() => document.fullscreenElement !== null, {timeout: 5000});
+    assert.ok(await isFull(), 'the button shows the canvas full screen');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'canvas', 'the game keeps the keys');
+    await page.evaluate(() => document.exitFullscreen());
+    await page.waitForFunction(() => document.fullscreenElement === null, {timeout: 5000});
+
+    await hold(page, 'f');  // the choice for the next start
+    await hold(page, 'Escape');
+    await waitForMessage(page, /has ended/);
+    assert.match(await page.evaluate(() => Module.tolvaneReadSettings()), /^1\n/);
+    await page.reload();
+    await waitForGame(page);
+    assert.equal(await isFull(), false, 'not before the player does anything');
+    await hold(page, 'Enter');
+    await page.waitForFunction(() => document.fullscreenElement !== null, {timeout: 5000});
+    assert.ok(await isFull(), 'the first key shows the canvas full screen');
   });
 });
 
