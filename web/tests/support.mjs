@@ -162,21 +162,23 @@ export async function installProbes(page) {
         }
         return n;
       },
-      // The middle x of what differs from the background in the ship's rows.
+      // Where the ship is: the x at which the bottom rows best match its
+      // picture (it rests on the bottom edge, 40 x 32).
       async shipX() {
-        const ref = await probe.load('background.png');
-        const d = probe.pixels(0, 0, 640, 480);
-        let sum = 0, n = 0;
-        for (let j = 452; j < 476; ++j) {
-          for (let i = 0; i < 640; ++i) {
-            const k = 4 * (j * 640 + i);
-            if (Math.abs(d[k] - ref[k]) + Math.abs(d[k + 1] - ref[k + 1]) + Math.abs(d[k + 2] - ref[k + 2]) > 60) {
-              sum += i;
-              ++n;
+        const ship = await probe.load('you.png');
+        const d = probe.pixels(0, 448, 640, 32);
+        let bestX = -1, best = Infinity;
+        for (let x = 0; x <= 600; ++x) {
+          let diff = 0;
+          for (let j = 0; j < 32 && diff < best; j += 2) {
+            for (let i = 0; i < 40; i += 2) {
+              const k = 4 * (j * 640 + x + i), t = 4 * (j * 40 + i);
+              diff += Math.abs(d[k] - ship[t]) + Math.abs(d[k + 1] - ship[t + 1]) + Math.abs(d[k + 2] - ship[t + 2]);
             }
           }
+          if (diff < best) { best = diff; bestX = x; }
         }
-        return n > 20 ? sum / n : -1;
+        return bestX;
       },
       // The white text pixels of an area, as a mask.
       textMask(x, y, w, h, source) {

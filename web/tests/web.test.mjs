@@ -118,7 +118,7 @@ test('a game: the title fades in, Enter plays, Space fires, the arrows move, P p
     const x1 = await probe(page, 'shipX');
     await hold(page, 'ArrowRight', 1200);
     const x2 = await probe(page, 'shipX');
-    assert.ok(x0 > 0 && x1 > 0 && x2 > 0, `the ship is seen (${x0}, ${x1}, ${x2})`);
+    assert.ok(Math.abs(x0 - 315) <= 2, `the ship starts in the middle (${x0})`);
     assert.ok(x1 < x0 - 20, `Left moves the ship left (${x0} to ${x1})`);
     assert.ok(x2 > x1 + 40, `Right moves the ship right (${x1} to ${x2})`);
 
