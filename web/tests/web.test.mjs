@@ -232,9 +232,8 @@ test('a hidden page saves the settings and pauses the game', {timeout}, async ()
   await withBrowser(async (browser, problems) => {
     const page = await start(browser, problems);
     await hold(page, 'Enter');
-    await page.keyboard.down('c');
+    await page.keyboard.down('c');  // untouchable until the page is hidden
     await sleep(1000);
-    await page.keyboard.up('c');
     assert.equal(await page.evaluate(() => Module.tolvaneReadSettings()), null,
                  'nothing is saved before');
     const other = await browser.newPage();
@@ -245,9 +244,11 @@ test('a hidden page saves the settings and pauses the game', {timeout}, async ()
                  'the settings are written when the page is hidden');
     await page.bringToFront();
     await page.waitForFunction(() => document.visibilityState === 'visible', {timeout: 5000});
+    await page.keyboard.up('c');
     const frozen = await probe(page, 'hash');
     await sleep(700);
     assert.equal(await probe(page, 'hash'), frozen, 'the game was paused');
+    assert.equal(await probe(page, 'showsGameOver'), false, 'paused, not ended');
     await hold(page, 'p');
     await sleep(500);
     assert.notEqual(await probe(page, 'hash'), frozen, 'P resumes it');
