@@ -97,12 +97,15 @@
   window.addEventListener('load', focusGame);
 
   // A hidden page (another tab, a closed tab or window): the game saves its
-  // settings and pauses. Its sleep is ended at once, so that this happens
-  // before this handler returns: a closing tab gets no later turn.
+  // settings and pauses at the top of its next frame. Its sleeps are ended
+  // at once until it has (the title sleeps mid-frame too), so that this
+  // happens before this handler returns: a closing tab gets no later turn.
   function hidden(event) {
     if (document.visibilityState !== 'hidden' && event.type !== 'pagehide') return;
     Module.tolvanePageHidden = true;
-    if (Module.tolvaneWake) Module.tolvaneWake();
+    for (var i = 0; i < 4 && Module.tolvanePageHidden && Module.tolvaneWake; ++i) {
+      Module.tolvaneWake();
+    }
   }
   document.addEventListener('visibilitychange', hidden);
   window.addEventListener('pagehide', hidden);

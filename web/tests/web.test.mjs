@@ -148,6 +148,16 @@ test('a game: the title fades in, Enter plays, Space fires, the arrows move, P p
       }
     }
     assert.ok(onTitle, 'Enter goes back to the title');
+
+    // The title sleeps mid-frame: closing the tab there saves the best
+    // score of the game just played all the same.
+    const line = await waitFor(() => probe(page, 'readScoreLine'), (l) => l !== null, 10000);
+    assert.ok(line, 'the title shows its score line');
+    await page.close();
+    const again = await start(browser, problems);
+    const text = await again.evaluate(() => Module.tolvaneReadSettings());
+    assert.ok(text !== null, 'closing the tab on the title saved the settings');
+    assert.equal(bestInFile(text), line[1]);
   });
 });
 
