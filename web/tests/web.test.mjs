@@ -111,7 +111,6 @@ test('a game: the title fades in, Enter plays, Space fires, the arrows move, P p
     const firing = await probe(page, 'missilePixels');
     await page.keyboard.up(' ');
     assert.ok(firing > idle + 20, `missiles in the firing column (${idle}, then ${firing})`);
-    await page.screenshot({path: join(shots, 'play.png')});
 
     const x0 = await probe(page, 'shipX');
     await hold(page, 'ArrowLeft', 600);
@@ -199,6 +198,7 @@ test('Escape saves the best score; after a reload the title shows it', {timeout}
     await hold(page, 'Enter');
     const reached = await scorePoints(page, 3);
     assert.ok(reached[1] >= 3, `points were scored (${reached})`);
+    await page.screenshot({path: join(shots, 'play.png')});  // the README's docs/web.png
     await hold(page, 'Escape');
     const said = await waitForMessage(page, /has ended/);
     assert.match(said, /best score is saved/);
