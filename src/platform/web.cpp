@@ -17,7 +17,9 @@ bool TakePageHidden()
     return tolvane_take_page_hidden() != 0;
 }
 #else
-void PersistFiles() {}
+void PersistFiles()
+{
+}
 
 bool TakePageHidden()
 {
