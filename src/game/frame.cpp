@@ -2,8 +2,10 @@
 #include "game/frame.h"
 
 #include "game/game.h"
+#include "game/hidden.h"
 #include "game/screens.h"
 #include "platform/quit.h"
+#include "platform/web.h"
 #include "util/util.h"
 
 // At least 10 ms from the top of the frame, then 5 ms more, as one sleep:
@@ -18,6 +20,10 @@ static void pace(Uint32 frameStart)
 void runFrame(Game& game)
 {
     game.frameStart = SDL_GetTicks();
+    // The browser build's page was hidden: save now, and pause a game in play.
+    if (TakePageHidden()) {
+        pageHidden(game);
+    }
     // Only the next start sees the new choice, through the settings file.
     if (CheckKeyPress(SDLK_f, game.fWasHeld)) {
         game.fullscreen = !game.fullscreen;

@@ -9,6 +9,7 @@
 #include "game/startup.h"
 #include "platform/exit.h"
 #include "platform/run.h"
+#include "platform/web.h"
 
 // Test builds may fix the seed, so that a scripted game takes the same
 // course on every run; the shipped game draws a new one from the clock.
@@ -76,6 +77,7 @@ int main(int, char**)
     }
     RunEnding();
     const bool saved = saveAndReport(game);
+    PersistFiles();  // the browser build's storage; nothing on the desktop
     releaseObjects(game);
     shutDown(game);
     return saved ? 0 : 1;

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Builds the browser version into build/web/ (a plain static folder) with
+# Debian's Emscripten. Run from anywhere; rebuilds only what changed.
+#   web/build.sh [OUT]     (OUT defaults to build/web)
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+out="$(realpath -m "${1:-$root/build/web}")"
+work="$root/build/web-obj"
+# Debian's acorn is in /usr/share/nodejs, where a node from elsewhere does
+# not look: without it every link fails with "Cannot find module 'acorn'".
+export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
+font=/usr/share/fonts/truetype/liberation2/LiberationMono-Bold.ttf
+
+emcmake cmake -S "$root/web" -B "$work" -DCMAKE_BUILD_TYPE=MinSizeRel > /dev/null 2> >(grep -v "^configure: " >&2)
+cmake --build "$work" -j"$(nproc)"
+
+# What the game reads: its images and the font at the place that
+# src/platform/font_lookup.cpp names, subset to printable ASCII (every
+# character the game draws is among them).
+stage="$work/stage"
+rm -rf "$stage"
+mkdir -p "$stage/data/art" "$stage/data/fonts"
+# The images recompressed losslessly (the same pixels, a smaller download).
+for image in "$root"/data/art/*.png; do
+    optipng -quiet -o2 -strip all -out "$stage/data/art/$(basename "$image")" "$image"
+done
+# Hinting dropped: Chromium on Linux draws with FreeType's light hinting,
+# which does not read it.
+pyftsubset "$font" --unicodes=U+0020-007E --layout-features= --no-hinting \
+    --output-file="$stage/data/fonts/LiberationMono-Bold.ttf" 2>/dev/null
+# TOLVANE_WEB_OMIT=data/art/title.png: a build without that file, for the
+# test of the fatal message.
+if [ -n "${TOLVANE_WEB_OMIT:-}" ]; then
+    rm "$stage/$TOLVANE_WEB_OMIT"
+fi
+
+mkdir -p "$out"
+# Emscripten's packager: one download, the images decoded by the browser
+# as it loads them (IMG_Load finds only those).
+python3 /usr/share/emscripten/tools/file_packager.py "$out/tolvane.data" \
+    --preload "$stage@/" --use-preload-plugins --js-output="$out/data.js" \
+    > /dev/null 2> >(grep -v "^Remember to build" >&2)
+cp "$work/tolvane.js" "$work/tolvane.wasm" "$out/"
+cp "$root"/web/page/* "$out/"
+cp "$root/data/art/you.png" "$out/icon.png"
+cp /usr/share/doc/fonts-liberation2/copyright "$out/font-licence.txt"
+echo "Built $out"

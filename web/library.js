@@ -1,0 +1,204 @@
+// Emscripten JavaScript library of the web build (--js-library): what the
+// built-in SDL 1.2 lacks or does differently from the desktop's, and the
+// page's hooks of src/platform/web.h. Functions named as in library_sdl.js
+// replace those.
+
+mergeInto(LibraryManager.library, {
+  // SDL_Delay: yields to the browser (ASYNCIFY), and wakes `ms` later on
+  // average. Browser timers fire late, by a millisecond and more under load,
+  // which would slow the game below its desktop pace: each timer is set
+  // early by the lateness the recent ones had (a running correction of the
+  // signed error, so that early and late wakes even out). A hidden page may
+  // end the sleep at once (Module.tolvaneWake), so that the game saves
+  // before a closing tab is gone.
+  SDL_Delay__deps: ['$callUserCallback', '$runtimeKeepalivePush', '$runtimeKeepalivePop'],
+  SDL_Delay: function(ms) {
+    Asyncify.handleSleep(function(wakeUp) {
+      var lead = Module.tolvaneTimerLead || 0;
+      var deadline = performance.now() + ms;
+      var done = false;
+      var timer;
+      function wake(early) {
+        if (done) return;
+        done = true;
+        clearTimeout(timer);
+        Module.tolvaneWake = null;
+        if (early !== true) {
+          var error = performance.now() - deadline;
+          Module.tolvaneTimerLead = Math.min(10, Math.max(0, lead + 0.1 * error));
+        }
+        runtimeKeepalivePop();
+        callUserCallback(wakeUp);
+      }
+      runtimeKeepalivePush();
+      Module.tolvaneWake = function() { wake(true); };
+      timer = setTimeout(wake, Math.max(0, ms - lead));
+    });
+  },
+
+  // The screen is the page's canvas, so there is nothing to copy; the count
+  // of presented frames is for bench/web.sh.
+  SDL_Flip: function(surf) {
+    Module.tolvaneFrames = (Module.tolvaneFrames || 0) + 1;
+    return 0;
+  },
+
+  // The desktop converts images to the display's format without their alpha
+  // channel; here a surface is a canvas, and a copy is the same thing for
+  // the game's images, which have none.
+  SDL_DisplayFormat__deps: ['SDL_ConvertSurface'],
+  SDL_DisplayFormat: function(surf) {
+    return _SDL_ConvertSurface(surf);
+  },
+
+  // The built-in TTF_OpenFont never reads the file and never fails, and the
+  // text then comes out in the browser's default serif face. This one fails
+  // as SDL_ttf does when the file is missing or is no font, and otherwise
+  // adds the file's face to the page's fonts under the family name that
+  // library_sdl.js draws text with (the path), waiting until it is ready.
+  TTF_OpenFont__deps: ['$PATH', '$FS', '$callUserCallback'],
+  TTF_OpenFont: function(filename, size) {
+    var path = PATH.normalize(UTF8ToString(filename));
+    var bytes;
+    try {
+      bytes = FS.readFile(path);
+    } catch (e) {
+      return 0;
+    }
+    return Asyncify.handleSleep(function(wakeUp) {
+      var face = new FontFace(path, bytes);
+      // As from a timer: an exit() further on ends the run quietly.
+      face.load().then(function() {
+        document.fonts.add(face);
+        var id = SDL.fonts.length;
+        SDL.fonts.push({name: path, size: size});
+        callUserCallback(function() { wakeUp(id); });
+      }, function() {
+        callUserCallback(function() { wakeUp(0); });
+      });
+    });
+  },
+
+  // Text as SDL_ttf draws it on the desktop, where the built-in one differs:
+  // whole-pixel advances (the canvas spaces Liberation Mono's 24 px glyphs
+  // 14.4 px apart, FreeType 14), the baseline at the font's ascent in a
+  // surface of the font's height, and "Solid" as no smoothing: each pixel
+  // is in the colour or transparent.
+  TTF_RenderText_Solid__deps: ['$TTF_RENDER'],
+  TTF_RenderText_Solid: function(font, text, color) {
+    return TTF_RENDER(font, UTF8ToString(text) || ' ', SDL.loadColorToCSSRGB(color));
+  },
+  $TTF_RENDER: function(font, text, css) {
+    var fontData = SDL.fonts[font];
+    // The score line is drawn anew every frame, mostly the same text: the
+    // last few renderings are kept and copied.
+    var key = fontData.name + '|' + fontData.size + '|' + css + '|' + text;
+    var cache = SDL.tolvaneTextCache = SDL.tolvaneTextCache || [];
+    for (var c = 0; c < cache.length; ++c) {
+      if (cache[c].key === key) {
+        var copy = SDL.makeSurface(cache[c].canvas.width, cache[c].canvas.height, 0, false, 'text:' + text);
+        var copyCtx = SDL.surfaces[copy].ctx;
+        copyCtx.clearRect(0, 0, cache[c].canvas.width, cache[c].canvas.height);
+        copyCtx.drawImage(cache[c].canvas, 0, 0);
+        return copy;
+      }
+    }
+    var ctx = SDL.ttfContext;
+    ctx.font = SDL.makeFontString(fontData.size, fontData.name);
+    ctx.letterSpacing = '0px';
+    if (fontData.ascent === undefined) {
+      var metrics = ctx.measureText('0');
+      fontData.spacing = Math.round(metrics.width) - metrics.width;
+      fontData.ascent = Math.ceil(metrics.fontBoundingBoxAscent);
+      fontData.height = fontData.ascent + Math.floor(metrics.fontBoundingBoxDescent) + 1;
+    }
+    ctx.letterSpacing = fontData.spacing + 'px';
+    var w = Math.max(1, Math.round(ctx.measureText(text).width));
+    var h = fontData.height;
+    var surf = SDL.makeSurface(w, h, 0, false, 'text:' + text);
+    var g = SDL.surfaces[surf].ctx;
+    g.save();
+    g.clearRect(0, 0, w, h);
+    g.font = ctx.font;
+    g.letterSpacing = ctx.letterSpacing;
+    g.fillStyle = css;
+    g.textBaseline = 'alphabetic';
+    g.fillText(text, 0, fontData.ascent);
+    var image = g.getImageData(0, 0, w, h);
+    var d = image.data;
+    for (var i = 3; i < d.length; i += 4) d[i] = d[i] >= 128 ? 255 : 0;
+    g.putImageData(image, 0, 0);
+    g.restore();
+    var kept = document.createElement('canvas');
+    kept.width = w;
+    kept.height = h;
+    kept.getContext('2d').putImageData(image, 0, 0);
+    cache.unshift({key: key, canvas: kept});
+    cache.length = Math.min(cache.length, 4);
+    return surf;
+  },
+
+  // The desktop's alarm() guards against a display that hangs SDL; there is
+  // no such display here, and Emscripten's alarm() cannot be cancelled.
+  alarm: function(seconds) {
+    return 0;
+  },
+
+  // PersistFiles(): the files under data/config/ go to IndexedDB in the
+  // records Emscripten's IDBFS reads back at the next start. IDBFS's own
+  // FS.syncfs first reads the stored list back, so its writes begin only
+  // after a round trip: too late for a tab being closed. Here the whole
+  // folder replaces what is stored in one transaction, issued at once.
+  tolvane_persist_files__deps: ['$FS', '$IDBFS'],
+  tolvane_persist_files: function() {
+    var root = '/data/config';
+    var db = IDBFS.dbs[root];
+    if (!db) return;
+    var records = {};
+    (function walk(dir) {
+      FS.readdir(dir).forEach(function(name) {
+        if (name === '.' || name === '..') return;
+        var path = dir + '/' + name;
+        var stat = FS.stat(path);
+        if (FS.isDir(stat.mode)) {
+          records[path] = {timestamp: stat.mtime, mode: stat.mode};
+          walk(path);
+        } else if (FS.isFile(stat.mode)) {
+          records[path] = {timestamp: stat.mtime, mode: stat.mode, contents: FS.readFile(path)};
+        }
+      });
+    })(root);
+    Module.tolvanePersisted = new Promise(function(resolve, reject) {
+      var transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+      var store = transaction.objectStore(IDBFS.DB_STORE_NAME);
+      store.clear();
+      Object.keys(records).forEach(function(path) {
+        store.put(records[path], path);
+      });
+      transaction.oncomplete = function() { resolve(); };
+      transaction.onerror = function(e) {
+        e.preventDefault();
+        reject(transaction.error);
+      };
+      if (transaction.commit) transaction.commit();
+    });
+    Module.tolvanePersisted.catch(function(error) {
+      Module.printErr('Could not keep the settings in the browser: ' + error);
+    });
+  },
+
+  // fsync: the files live in memory until PersistFiles() copies them to
+  // IndexedDB. Emscripten's own fsync syncs the whole IDBFS mount and
+  // sleeps until it is done, so that a save in a closing tab would never
+  // reach its rename.
+  fd_sync__sig: 'ii',
+  fd_sync: function(fd) {
+    return 0;
+  },
+
+  tolvane_take_page_hidden: function() {
+    var hidden = Module.tolvanePageHidden ? 1 : 0;
+    Module.tolvanePageHidden = false;
+    return hidden;
+  },
+});

@@ -1,0 +1,250 @@
+// What the browser tests share: a static server on 127.0.0.1, Debian's
+// chromium through puppeteer-core, key presses, and reading the canvas.
+import {createServer} from 'node:http';
+import {readFile, mkdtemp, rm} from 'node:fs/promises';
+import {tmpdir} from 'node:os';
+import {join, extname, normalize} from 'node:path';
+import puppeteer from 'puppeteer-core';
+
+const types = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css',
+  '.wasm': 'application/wasm', '.data': 'application/octet-stream', '.png': 'image/png',
+  '.txt': 'text/plain; charset=utf-8',
+};
+
+// Serves `folder` on 127.0.0.1 at a free port. Resolves to {url, close}.
+export async function serve(folder) {
+  const server = createServer(async (request, response) => {
+    let path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    if (path.endsWith('/')) path += 'index.html';
+    const file = join(folder, normalize(path).replace(/^(\.\.[/\\])+/, ''));
+    try {
+      const body = await readFile(file);
+      response.writeHead(200, {'Content-Type': types[extname(file)] || 'application/octet-stream',
+                               'Cache-Control': 'no-store'});
+      response.end(body);
+    } catch {
+      response.writeHead(404, {'Content-Type': 'text/plain'});
+      response.end('not found');
+    }
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const {port} = server.address();
+  return {
+    url: `http://127.0.0.1:${port}/`,
+    close: () => new Promise((resolve) => { server.closeAllConnections(); server.close(resolve); }),
+  };
+}
+
+// Debian's chromium, headless, with a fresh profile. Without these flags
+// its connections to the outside fail on a closed network, and it waits.
+export async function launch() {
+  const profile = await mkdtemp(join(tmpdir(), 'tolvane-chromium-'));
+  const browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+           '--disable-background-networking', '--disable-component-update', '--disable-sync',
+           `--user-data-dir=${profile}`, '--window-size=800,600'],
+    defaultViewport: {width: 800, height: 600},
+  });
+  return {
+    browser,
+    close: async () => { await browser.close(); await rm(profile, {recursive: true, force: true}); },
+  };
+}
+
+// A new tab that records every page error, console error, failed request
+// and error response in `problems`.
+export async function openPage(browser, url, problems) {
+  const page = await browser.newPage();
+  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+  page.on('console', (message) => {
+    if (message.type() === 'error') problems.push(`console.error: ${message.text()}`);
+  });
+  page.on('requestfailed', (request) => {
+    if (!request.url().startsWith('data:')) {
+      problems.push(`request failed: ${request.url()} ${request.failure()?.errorText}`);
+    }
+  });
+  page.on('response', (response) => {
+    if (response.status() >= 400) problems.push(`HTTP ${response.status()}: ${response.url()}`);
+  });
+  await page.goto(url);
+  return page;
+}
+
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Holds a key long enough for the game to see it: it reads the held keys
+// once a frame, and a title frame lasts 55 ms or more.
+export async function hold(page, key, ms = 150) {
+  await page.keyboard.down(key);
+  await sleep(ms);
+  await page.keyboard.up(key);
+}
+
+// Waits until the game runs (the page's loading message is gone).
+export async function waitForGame(page, timeout = 20000) {
+  await page.waitForFunction(() => window.Module && Module.calledRun === true &&
+                             document.getElementById('message').textContent === '', {timeout});
+}
+
+export async function waitForMessage(page, pattern, timeout = 20000) {
+  await page.waitForFunction(
+      (source) => new RegExp(source).test(document.getElementById('message').textContent),
+      {timeout}, pattern.source);
+  return page.$eval('#message', (m) => m.textContent);
+}
+
+// Helpers installed in the page: reading the game's canvas. Pixel reads go
+// through the canvas's own 2D context, the one the game draws with.
+export async function installProbes(page) {
+  await page.evaluate(() => {
+    const ctx = () => document.getElementById('canvas').getContext('2d');
+    const art = {};
+    window.probe = {
+      pixels(x, y, w, h) {
+        return ctx().getImageData(x, y, w, h).data;
+      },
+      // The mean of R, G and B over an area: 0 is black.
+      brightness(x = 0, y = 0, w = 640, h = 480) {
+        const d = probe.pixels(x, y, w, h);
+        let sum = 0;
+        for (let i = 0; i < d.length; i += 4) sum += d[i] + d[i + 1] + d[i + 2];
+        return sum / (3 * d.length / 4);
+      },
+      // A fingerprint of the whole picture, to tell frames apart.
+      hash() {
+        const d = probe.pixels(0, 0, 640, 480);
+        let h = 0;
+        for (let i = 0; i < d.length; i += 4) h = (h * 31 + d[i] + 7 * d[i + 1] + 13 * d[i + 2]) | 0;
+        return h;
+      },
+      // One of the game's images, from the game's own files, as pixels.
+      async load(name) {
+        if (!art[name]) {
+          const bytes = FS.readFile('/data/art/' + name);
+          const bitmap = await createImageBitmap(new Blob([bytes], {type: 'image/png'}));
+          const c = new OffscreenCanvas(bitmap.width, bitmap.height);
+          const g = c.getContext('2d');
+          g.drawImage(bitmap, 0, 0);
+          art[name] = g.getImageData(0, 0, bitmap.width, bitmap.height).data;
+        }
+        return art[name];
+      },
+      // Share of sampled pixels within `tolerance` per channel of the image.
+      async likeness(name, x = 0, y = 40, w = 640, h = 440, tolerance = 6) {
+        const ref = await probe.load(name);
+        const d = probe.pixels(0, 0, 640, 480);
+        let close = 0, total = 0;
+        for (let j = y; j < y + h; j += 4) {
+          for (let i = x; i < x + w; i += 4) {
+            const k = 4 * (j * 640 + i);
+            close += Math.abs(d[k] - ref[k]) <= tolerance && Math.abs(d[k + 1] - ref[k + 1]) <= tolerance &&
+                Math.abs(d[k + 2] - ref[k + 2]) <= tolerance;
+            ++total;
+          }
+        }
+        return close / total;
+      },
+      // Pixels in the ship's firing column much greener than the background
+      // there: the player's missiles are cyan-white.
+      async missilePixels() {
+        const ref = await probe.load('background.png');
+        const d = probe.pixels(0, 0, 640, 480);
+        let n = 0;
+        for (let j = 30; j < 440; ++j) {
+          for (let i = 331; i < 339; ++i) {
+            const k = 4 * (j * 640 + i);
+            n += d[k + 1] - ref[k + 1] > 40;
+          }
+        }
+        return n;
+      },
+      // Where the ship is: the x at which the bottom rows best match its
+      // picture (it rests on the bottom edge, 40 x 32).
+      async shipX() {
+        const ship = await probe.load('you.png');
+        const d = probe.pixels(0, 448, 640, 32);
+        let bestX = -1, best = Infinity;
+        for (let x = 0; x <= 600; ++x) {
+          let diff = 0;
+          for (let j = 0; j < 32 && diff < best; j += 2) {
+            for (let i = 0; i < 40; i += 2) {
+              const k = 4 * (j * 640 + x + i), t = 4 * (j * 40 + i);
+              diff += Math.abs(d[k] - ship[t]) + Math.abs(d[k + 1] - ship[t + 1]) + Math.abs(d[k + 2] - ship[t + 2]);
+            }
+          }
+          if (diff < best) { best = diff; bestX = x; }
+        }
+        return bestX;
+      },
+      // The white text pixels of an area, as a mask.
+      textMask(x, y, w, h, source) {
+        const d = source || probe.pixels(x, y, w, h);
+        const mask = new Uint8Array(w * h);
+        for (let i = 0; i < w * h; ++i) {
+          mask[i] = d[4 * i] > 190 && d[4 * i + 1] > 190 && d[4 * i + 2] > 190;
+        }
+        return mask;
+      },
+      // "GAME OVER" in white over the playfield's middle.
+      showsGameOver() {
+        const m = probe.textMask(250, 205, 150, 40);
+        return m.reduce((a, b) => a + b, 0) > 300;
+      },
+      // Reads the score line's two numbers off the canvas: each digit is the
+      // one whose rendering, in the game's font and place, best matches the
+      // canvas's white pixels there. Returns [score, best] or null.
+      // null when the line is not drawn in full white (it fades in).
+      readScoreLine() {
+        if (probe.fontId === undefined) {
+          probe.fontId = SDL.fonts.findIndex((f) => f && f.name);
+          probe.fontData = SDL.fonts[probe.fontId];
+        }
+        const id = probe.fontId;
+        if (id < 0) return null;
+        SDL.fonts[id] = SDL.fonts[id] || probe.fontData;  // the game may have ended
+        const c = new OffscreenCanvas(640, 30);
+        const g = c.getContext('2d', {willReadFrequently: true});
+        // The game's own text drawing (web/library.js), white over black.
+        const render = (text) => {
+          const surf = TTF_RENDER(id, text, 'rgb(255,255,255)');
+          g.fillStyle = '#000';
+          g.fillRect(0, 0, 640, 30);
+          g.drawImage(SDL.surfaces[surf].canvas, 20, 0);
+          SDL.freeSurface(surf);
+          return probe.textMask(0, 0, 640, 30, g.getImageData(0, 0, 640, 30).data);
+        };
+        const width = (text) => {
+          const surf = TTF_RENDER(id, text, 'rgb(255,255,255)');
+          const w = SDL.surfaces[surf].width;
+          SDL.freeSurface(surf);
+          return w;
+        };
+        const line = 'Score: 0000000          High Score: 0000000';
+        const screen = probe.textMask(0, 0, 640, 30);
+        const values = [];
+        for (let i = 0; i < line.length; ++i) {
+          if (line[i] !== '0') continue;
+          // The digit's cell, and the pixels there that differ.
+          const x0 = 20 + width(line.slice(0, i)), x1 = 20 + width(line.slice(0, i + 1));
+          let best = -1, bestDistance = Infinity;
+          for (let digit = 0; digit < 10; ++digit) {
+            const ref = render(line.slice(0, i) + digit + line.slice(i + 1));
+            let distance = 0;
+            for (let y = 0; y < 30; ++y) {
+              for (let x = x0; x < x1; ++x) distance += ref[y * 640 + x] !== screen[y * 640 + x];
+            }
+            if (distance < bestDistance) { bestDistance = distance; best = digit; }
+          }
+          if (bestDistance > 40) return null;
+          values.push(best);
+        }
+        const number = (ds) => Number(ds.join(''));
+        return [number(values.slice(0, 7)), number(values.slice(7))];
+      },
+    };
+  });
+}

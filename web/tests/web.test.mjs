@@ -1,0 +1,306 @@
+// The browser build in Debian's chromium, headless, driven by real key
+// events (held 150 ms or longer) and checked by reading the canvas's pixels.
+//   node --test web/tests/        (after web/build.sh; ./test runs it)
+// TOLVANE_WEB: the build to test (build/web); TOLVANE_WEB_BROKEN: the same
+// build with data/art/title.png left out (build/web-broken); TOLVANE_SHOTS:
+// where screenshots go (build/web-shots).
+import {test, before, after} from 'node:test';
+import assert from 'node:assert/strict';
+import {mkdir, readFile} from 'node:fs/promises';
+import {dirname, join, resolve} from 'node:path';
+import {fileURLToPath} from 'node:url';
+import {serve, launch, openPage, sleep, hold, waitForGame, waitForMessage, installProbes}
+  from './support.mjs';
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+const built = process.env.TOLVANE_WEB || join(root, 'build/web');
+const broken = process.env.TOLVANE_WEB_BROKEN || join(root, 'build/web-broken');
+const shots = process.env.TOLVANE_SHOTS || join(root, 'build/web-shots');
+const timeout = 180000;
+
+let server;
+before(async () => {
+  server = await serve(built);
+  await mkdir(shots, {recursive: true});
+});
+after(async () => { await server.close(); });
+
+// A browser with a fresh profile for each test; `problems` gathers page
+// errors, console errors and failed requests, and must stay empty.
+async function withBrowser(body) {
+  const chromium = await launch();
+  const problems = [];
+  try {
+    await body(chromium.browser, problems);
+  } finally {
+    await chromium.close();
+  }
+  assert.deepEqual(problems, [], 'no page error, console error or failed request');
+}
+
+async function start(browser, problems, url = server.url) {
+  const page = await openPage(browser, url, problems);
+  await waitForGame(page);
+  await installProbes(page);
+  return page;
+}
+
+const probe = (page, name, ...args) =>
+  page.evaluate((n, a) => window.probe[n](...a), name, args);
+
+// Polls `read` until `done(value)` holds; returns the last value read.
+async function waitFor(read, done, ms = 30000, step = 250) {
+  const end = Date.now() + ms;
+  let value = await read();
+  while (!done(value) && Date.now() < end) {
+    await sleep(step);
+    value = await read();
+  }
+  return value;
+}
+
+// Playing with C (untouchable) and Space held, sweeping the ship across the
+// screen, until the best score on the canvas is at least `points`.
+async function scorePoints(page, points) {
+  await page.keyboard.down('c');
+  await page.keyboard.down(' ');
+  let line = [0, 0];
+  let best = 0;
+  for (let sweep = 0; sweep < 40 && best < points; ++sweep) {
+    const key = sweep % 2 ? 'ArrowRight' : 'ArrowLeft';
+    await page.keyboard.down(key);
+    await sleep(700);
+    await page.keyboard.up(key);
+    line = await probe(page, 'readScoreLine') || line;  // null while it is covered
+    best = line[1];
+  }
+  await page.keyboard.up(' ');
+  await page.keyboard.up('c');
+  return line;
+}
+
+// The title once it has faded in fully: its score line then reads cleanly.
+async function titleScoreLine(page, best) {
+  return waitFor(() => probe(page, 'readScoreLine'),
+                 (line) => line && line[0] === 0 && line[1] === best, 30000, 500);
+}
+
+const bestInFile = (text) => Number(text.trim().split('\n')[2]);
+
+test('a game: the title fades in, Enter plays, Space fires, the arrows move, P pauses, ' +
+     'a game ends in GAME OVER and Enter goes back to the title', {timeout}, async () => {
+  await withBrowser(async (browser, problems) => {
+    const page = await start(browser, problems);
+    const first = await probe(page, 'brightness');
+    await sleep(1500);
+    const later = await probe(page, 'brightness');
+    assert.ok(first < 8, `the title starts from black (brightness ${first})`);
+    assert.ok(later > first + 8, `the title fades in (${first} then ${later})`);
+
+    await hold(page, 'Enter');
+    await sleep(300);
+    assert.ok(await probe(page, 'likeness', 'background.png') > 0.9, 'the playfield shows');
+    assert.ok(await probe(page, 'likeness', 'title.png', 120, 70, 400, 340) < 0.6,
+              'the title is gone');
+
+    await page.keyboard.down('c');
+    await sleep(3000);  // the sprites fade in
+    const idle = await probe(page, 'missilePixels');
+    await page.keyboard.down(' ');
+    await sleep(800);
+    const firing = await probe(page, 'missilePixels');
+    await page.keyboard.up(' ');
+    assert.ok(firing > idle + 20, `missiles in the firing column (${idle}, then ${firing})`);
+
+    const x0 = await probe(page, 'shipX');
+    await hold(page, 'ArrowLeft', 600);
+    const x1 = await probe(page, 'shipX');
+    await hold(page, 'ArrowRight', 1200);
+    const x2 = await probe(page, 'shipX');
+    assert.ok(Math.abs(x0 - 315) <= 2, `the ship starts in the middle (${x0})`);
+    assert.ok(x1 < x0 - 20, `Left moves the ship left (${x0} to ${x1})`);
+    assert.ok(x2 > x1 + 40, `Right moves the ship right (${x1} to ${x2})`);
+
+    await hold(page, 'p');
+    await sleep(200);
+    const paused = await probe(page, 'hash');
+    await sleep(700);
+    assert.equal(await probe(page, 'hash'), paused, 'the picture is frozen during the pause');
+    await hold(page, 'p');
+    await sleep(500);
+    assert.notEqual(await probe(page, 'hash'), paused, 'P again resumes');
+
+    await page.keyboard.up('c');
+    const gameOver = () => waitFor(() => probe(page, 'showsGameOver'), (over) => over, 90000);
+    assert.ok(await gameOver(), 'without C the game ends in GAME OVER');
+    // Enter held for less than a frame, so that the game-over screen sees
+    // it but the title after it does not, which would start a new game at
+    // once (as on the desktop, and its end-to-end test). Should both see
+    // it, that game ends too, and Enter is tried again.
+    let onTitle = false;
+    for (let attempt = 0; attempt < 30 && !onTitle; ++attempt) {
+      await page.keyboard.press('Enter', {delay: 8});
+      await sleep(400);
+      onTitle = await probe(page, 'likeness', 'title.png', 120, 70, 400, 340, 40) > 0.9;
+      if (!onTitle && !await probe(page, 'showsGameOver')) {
+        assert.ok(await gameOver(), 'a new game started and did not end');
+      }
+    }
+    assert.ok(onTitle, 'Enter goes back to the title');
+
+    // The title sleeps mid-frame: closing the tab there saves the best
+    // score of the game just played all the same.
+    const line = await waitFor(() => probe(page, 'readScoreLine'), (l) => l !== null, 10000);
+    assert.ok(line, 'the title shows its score line');
+    await page.close();
+    const again = await start(browser, problems);
+    const text = await again.evaluate(() => Module.tolvaneReadSettings());
+    assert.ok(text !== null, 'closing the tab on the title saved the settings');
+    assert.equal(bestInFile(text), line[1]);
+  });
+});
+
+test('the text is the desktop\'s: face, size, spacing and place', {timeout}, async () => {
+  // The score line of a desktop screenshot (docs/play.png at the time),
+  // against the same line drawn by the web build's text drawing.
+  const desktop = (await readFile(join(root, 'web/tests/desktop-score-line.png'))).toString('base64');
+  await withBrowser(async (browser, problems) => {
+    const page = await start(browser, problems);
+    const overlap = await page.evaluate(async (png, text) => {
+      const bytes = Uint8Array.from(atob(png), (c) => c.charCodeAt(0));
+      const bitmap = await createImageBitmap(new Blob([bytes], {type: 'image/png'}));
+      const canvas = new OffscreenCanvas(640, 30);
+      const g = canvas.getContext('2d', {willReadFrequently: true});
+      g.drawImage(bitmap, 0, 0);
+      const want = g.getImageData(0, 0, 640, 30).data;
+      const surf = TTF_RENDER(SDL.fonts.findIndex((f) => f && f.name), text, 'rgb(255,255,255)');
+      g.fillStyle = '#000';
+      g.fillRect(0, 0, 640, 30);
+      g.drawImage(SDL.surfaces[surf].canvas, 20, 0);
+      SDL.freeSurface(surf);
+      const got = g.getImageData(0, 0, 640, 30).data;
+      let both = 0, either = 0;
+      for (let i = 0; i < 640 * 30; ++i) {
+        const a = want[4 * i] === 255 && want[4 * i + 1] === 255 && want[4 * i + 2] === 255;
+        const b = got[4 * i] > 190;
+        both += a && b;
+        either += a || b;
+      }
+      return both / either;
+    }, desktop, 'Score: 0000020          High Score: 0000020');
+    assert.ok(overlap > 0.8, `the web text covers the desktop's pixels (${overlap.toFixed(3)} of them)`);
+  });
+});
+
+test('Escape saves the best score; after a reload the title shows it', {timeout}, async () => {
+  await withBrowser(async (browser, problems) => {
+    const page = await start(browser, problems);
+    await hold(page, 'Enter');
+    const reached = await scorePoints(page, 3);
+    assert.ok(reached[1] >= 3, `points were scored (${reached})`);
+    await page.screenshot({path: join(shots, 'play.png')});  // the README's docs/web.png
+    await hold(page, 'Escape');
+    const said = await waitForMessage(page, /has ended/);
+    assert.match(said, /best score is saved/);
+    const best = bestInFile(await page.evaluate(() => Module.tolvaneReadSettings()));
+    assert.ok(best >= reached[1], `the saved best score ${best} is at least the ${reached[1]} seen`);
+    // The last frame before the end holds the final score line (unless an
+    // enemy covers part of it).
+    const last = await probe(page, 'readScoreLine');
+    if (last) assert.equal(best, last[1], 'the saved best score is the one on the screen');
+
+    await page.reload();
+    await waitForGame(page);
+    await installProbes(page);
+    assert.equal(bestInFile(await page.evaluate(() => Module.tolvaneReadSettings())), best,
+                 'the settings file came back from IndexedDB');
+    assert.deepEqual(await titleScoreLine(page, best), [0, best],
+                     'the title\'s score line shows the saved best score');
+    await page.screenshot({path: join(shots, 'title.png')});
+  });
+});
+
+test('closing the tab mid-game keeps the best score reached', {timeout}, async () => {
+  await withBrowser(async (browser, problems) => {
+    const page = await start(browser, problems);
+    await hold(page, 'Enter');
+    const reached = await scorePoints(page, 2);
+    assert.ok(reached[1] >= 2, `points were scored (${reached})`);
+    await page.keyboard.down('c');  // still playing, untouchable, when the tab closes
+    await page.close();
+
+    const again = await start(browser, problems);
+    const text = await again.evaluate(() => Module.tolvaneReadSettings());
+    assert.ok(text !== null, 'a settings file was saved');
+    const best = bestInFile(text);
+    assert.ok(best >= reached[1], `the best score ${best} is at least the ${reached[1]} seen`);
+    assert.deepEqual(await titleScoreLine(again, best), [0, best]);
+  });
+});
+
+test('a hidden page saves the settings and pauses the game', {timeout}, async () => {
+  await withBrowser(async (browser, problems) => {
+    const page = await start(browser, problems);
+    await hold(page, 'Enter');
+    await page.keyboard.down('c');  // untouchable until the page is hidden
+    await sleep(1000);
+    assert.equal(await page.evaluate(() => Module.tolvaneReadSettings()), null,
+                 'nothing is saved before');
+    const other = await browser.newPage();
+    await other.bringToFront();
+    await page.waitForFunction(() => document.visibilityState === 'hidden', {timeout: 5000});
+    await sleep(300);
+    assert.match(await page.evaluate(() => Module.tolvaneReadSettings()), /^[01]\n[01]\n\d+\n$/,
+                 'the settings are written when the page is hidden');
+    await page.bringToFront();
+    await page.waitForFunction(() => document.visibilityState === 'visible', {timeout: 5000});
+    await page.keyboard.up('c');
+    const frozen = await probe(page, 'hash');
+    await sleep(700);
+    assert.equal(await probe(page, 'hash'), frozen, 'the game was paused');
+    assert.equal(await probe(page, 'showsGameOver'), false, 'paused, not ended');
+    await hold(page, 'p');
+    await sleep(500);
+    assert.notEqual(await probe(page, 'hash'), frozen, 'P resumes it');
+    await other.close();
+  });
+});
+
+test('full screen: the page\'s button, and F\'s choice at the next start', {timeout}, async () => {
+  await withBrowser(async (browser, problems) => {
+    const page = await start(browser, problems);
+    const isFull = () => page.evaluate(() => document.fullscreenElement === document.getElementById('canvas'));
+    await page.click('#fullscreen');
+    await page.waitForFunction(() => document.fullscreenElement !== null, {timeout: 5000});
+    assert.ok(await isFull(), 'the button shows the canvas full screen');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'canvas', 'the game keeps the keys');
+    await page.evaluate(() => document.exitFullscreen());
+    await page.waitForFunction(() => document.fullscreenElement === null, {timeout: 5000});
+
+    await hold(page, 'f');  // the choice for the next start
+    await hold(page, 'Escape');
+    await waitForMessage(page, /has ended/);
+    assert.match(await page.evaluate(() => Module.tolvaneReadSettings()), /^1\n/);
+    await page.reload();
+    await waitForGame(page);
+    assert.equal(await isFull(), false, 'not before the player does anything');
+    await hold(page, 'Enter');
+    await page.waitForFunction(() => document.fullscreenElement !== null, {timeout: 5000});
+    assert.ok(await isFull(), 'the first key shows the canvas full screen');
+  });
+});
+
+test('a missing image shows the fatal message on the page', {timeout}, async () => {
+  const brokenServer = await serve(broken);
+  try {
+    await withBrowser(async (browser, problems) => {
+      const page = await openPage(browser, brokenServer.url, problems);
+      const said = await waitForMessage(page, /Can't load the image/);
+      assert.match(said, /Can't load the image data\/art\/title\.png/);
+      assert.match(said, /Sorry, but you are finished here\./);
+      assert.equal(await page.$eval('#again', (b) => b.hidden), false, 'it offers to start again');
+    });
+  } finally {
+    await brokenServer.close();
+  }
+});
