@@ -67,9 +67,15 @@ static mode_t modeFor(const std::string& path)
     if (stat(path.c_str(), &existing) == 0) {
         return existing.st_mode & 07777;
     }
+#ifdef __EMSCRIPTEN__
+    // The browser's file system belongs to the page alone, and its umask
+    // (0777) would leave a new file unreadable even to the page.
+    return 0644;
+#else
     const mode_t mask = umask(0);
     umask(mask);
     return 0666 & ~mask;
+#endif
 }
 
 static bool writeAll(int fd, const std::string& bytes)

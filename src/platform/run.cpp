@@ -66,20 +66,29 @@ void onExit()
 
 }  // namespace
 
+// A page has no signals and no display to wait on; and Emscripten's alarm()
+// fires at once instead of cancelling, so the browser build arms nothing.
 void WatchStartUp(unsigned seconds, const char* message)
 {
+#ifndef __EMSCRIPTEN__
     for (int number : kEndingSignals) {
         catchSignal(number);
     }
     startUpMessage = message;
     signal(SIGALRM, onStartUpTimeout);
     alarm(seconds);
+#else
+    (void)seconds;
+    (void)message;
+#endif
 }
 
 void DisplayAnswered()
 {
+#ifndef __EMSCRIPTEN__
     alarm(0);
     signal(SIGALRM, SIG_DFL);
+#endif
     phase = Answered;
 }
 

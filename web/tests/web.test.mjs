@@ -133,20 +133,14 @@ test('a game: the title fades in, Enter plays, Space fires, the arrows move, P p
     await page.keyboard.up('c');
     const gameOver = () => waitFor(() => probe(page, 'showsGameOver'), (over) => over, 90000);
     assert.ok(await gameOver(), 'without C the game ends in GAME OVER');
-    // Enter held for less than a frame, so that the game-over screen sees
-    // it but the title after it does not, which would start a new game at
-    // once (as on the desktop, and its end-to-end test). Should both see
-    // it, that game ends too, and Enter is tried again.
-    let onTitle = false;
-    for (let attempt = 0; attempt < 30 && !onTitle; ++attempt) {
-      await page.keyboard.press('Enter', {delay: 8});
-      await sleep(400);
-      onTitle = await probe(page, 'likeness', 'title.png', 120, 70, 400, 340, 40) > 0.9;
-      if (!onTitle && !await probe(page, 'showsGameOver')) {
-        assert.ok(await gameOver(), 'a new game started and did not end');
-      }
-    }
-    assert.ok(onTitle, 'Enter goes back to the title');
+    // One ordinary press shows the title, and the title stays until the
+    // next press: Enter acts once per press.
+    await hold(page, 'Enter');
+    const titleLikeness = () => probe(page, 'likeness', 'title.png', 120, 70, 400, 340, 40);
+    assert.ok(await waitFor(titleLikeness, (l) => l > 0.9, 10000) > 0.9,
+              'Enter goes back to the title');
+    await sleep(500);
+    assert.ok(await titleLikeness() > 0.9, 'the title stays until the next press');
 
     // The title sleeps mid-frame: closing the tab there saves the best
     // score of the game just played all the same.
