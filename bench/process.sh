@@ -94,9 +94,15 @@ measure_game() {
     for _ in $(seq 200); do
         window=$(xdotool search --onlyvisible --name '^Tolvane$' 2>/dev/null | head -n1 || true)
         [ -n "$window" ] && break
+        kill -0 "$pid" 2>/dev/null || break
         sleep 0.05
     done
-    [ -n "$window" ] || { echo "bench/process.sh: the game's window did not appear" >&2; exit 1; }
+    if [ -z "$window" ]; then
+        echo "bench/process.sh: the game's window did not appear" >&2
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" || true
+        return 1
+    fi
     wait_for_frames "$dir/flips"
     sleep 1  # SDL may replace its first window; take the one that stays
     xdotool windowfocus "$(xdotool search --onlyvisible --name '^Tolvane$' | head -n1)"
@@ -137,7 +143,14 @@ measure_probe() {
 for run in $(seq "$runs"); do
     for i in "${!labels[@]}"; do
         label=${labels[$i]}
-        read -r tg tx tp _ pg px pp pf peak < <(measure_game "${binaries[$i]}" "$work/run$run-$label")
+        # A loaded machine now and then fails a start; one more try is fair,
+        # since only whole runs are counted.
+        game_result=""
+        for attempt in 1 2 3; do
+            game_result=$(measure_game "${binaries[$i]}" "$work/run$run-$label-$attempt") && break
+        done
+        [ -n "$game_result" ] || { echo "bench/process.sh: $label did not start" >&2; exit 1; }
+        read -r tg tx tp _ pg px pp pf peak <<< "$game_result"
         read -r fg fx fpeak < <(measure_probe "$work/run$run-$label-floor" 1)
         sum=$(awk -v a="$pg" -v b="$px" 'BEGIN { printf "%.3f", a + b }')
         floor=$(awk -v a="$fg" -v b="$fx" 'BEGIN { printf "%.3f", a + b }')
