@@ -4,11 +4,12 @@
 #include <algorithm>
 #include <cstring>
 
-// SDL2's plain copy streams 64-byte blocks past the cache whenever both
-// sides are 16-byte aligned: a 36 x 28 sprite at an x divisible by four
-// then takes some 18 us here instead of 0.2, and a full-screen copy leaves
-// the screen out of cache for the present that reads it next. memcpy of
-// the same rows gives the same bytes.
+// Why: SDL2's plain copy streams 64-byte blocks past the cache whenever
+// both sides are 16-byte aligned. A 36 x 28 sprite at an x divisible by four
+// then takes some 18 us here instead of 0.2, and a full-screen copy writes
+// the screen past the cache just before the present reads it. memcpy of the
+// same rows gives the same bytes.
+
 static bool SameFormat(const SDL_PixelFormat* a, const SDL_PixelFormat* b)
 {
     return a->BitsPerPixel == b->BitsPerPixel && a->BytesPerPixel == b->BytesPerPixel
