@@ -1,21 +1,44 @@
 #!/usr/bin/env bash
-# Whole-process cost of the real game in a private Xvfb: CPU time per frame
-# presented, CPU % of one core and peak memory (VmHWM), on the title and in
-# play (Enter, then C and Space held while the ship sweeps left and right),
-# over several runs, as min / median / max. Frames are counted by a preloaded
-# SDL_Flip counter. Only the game's own process is counted, not the X server.
-#   bench/process.sh            (RUNS=5 PHASE_SECONDS=10 by default)
+# Whole-frame cost of the real game in a private Xvfb, the X server's share
+# included, against the floor of this stack: bench/floor_probe, which only
+# pumps once, flips and sleeps to 15 ms a frame, presented the game's way.
+#
+# Each run is a pair, game then floor, one after the other on the same X
+# server: the machine drifts far more between runs than within a pair, so the
+# ratio is taken within each pair and summarised as min / median / max.
+# The game is measured on the title, then in play (Enter, then C and Space
+# held while the ship sweeps left and right). CPU is the sum over threads of
+# /proc/PID/task/*/schedstat (nanoseconds); clock ticks are too coarse for
+# the X server's share. Frames are counted by a preloaded SDL_Flip counter.
+#
+#   bench/process.sh [[LABEL=]GAME_BINARY ...]
+#     RUNS=5 PHASE_SECONDS=10 by default; with several games each run pairs
+#     every one of them with a floor run of its own. PUMP_PROBE=N adds, to
+#     each run, a probe that pumps N times a frame: the cost of one pump.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 ensure_packages "${game_packages[@]}" xvfb xdotool
 runs=${RUNS:-5}
 phase=${PHASE_SECONDS:-10}
+pump_probe=${PUMP_PROBE:-}
 
 cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DTOLVANE_BENCH=ON >/dev/null
-cmake --build build/bench -j"$(nproc)" --target tolvane flipcount >/dev/null
-game="$PWD/build/bench/tolvane"
+cmake --build build/bench -j"$(nproc)" --target tolvane flipcount floor_probe >/dev/null
 counter="$PWD/build/bench/bench/libflipcount.so"
+probe="$PWD/build/bench/bench/floor_probe"
+[ $# -gt 0 ] || set -- "game=$PWD/build/bench/tolvane"
+labels=()
+binaries=()
+for game in "$@"; do
+    if [[ "$game" == *=* ]]; then
+        labels+=("${game%%=*}")
+        binaries+=("$(realpath "${game#*=}")")
+    else
+        labels+=("game$((${#labels[@]} + 1))")
+        binaries+=("$(realpath "$game")")
+    fi
+done
 
 work=$(mktemp -d)
 exec 3<> "$work/display"
@@ -25,66 +48,169 @@ trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 export DISPLAY=":$(head -n1 "$work/display")"
 
-ticks=$(getconf CLK_TCK)
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# Nanoseconds on a CPU, summed over the threads that the process has now.
+cpu_ns() {
+    local total=0 file ns rest
+    for file in /proc/"$1"/task/*/schedstat; do
+        if read -r ns rest < "$file" 2>/dev/null; then
+            total=$((total + ns))
+        fi
+    done
+    echo "$total"
+}
 frames() { od -An -t u8 "$1" | tr -d ' '; }
+peak_mb() { awk '/VmHWM/ {printf "%.1f", $2 / 1024}' "/proc/$1/status"; }
 
-# Prints "cpu_ms_per_frame cpu_percent" for one phase of the given length.
-measure() {
-    local pid=$1 count=$2 seconds=$3
-    local c0 f0 t0 c1 f1 t1
-    c0=$(cpu_ticks "$pid"); f0=$(frames "$count"); t0=$(date +%s.%N)
-    sleep "$seconds"
-    c1=$(cpu_ticks "$pid"); f1=$(frames "$count"); t1=$(date +%s.%N)
-    awk -v c="$((c1 - c0))" -v f="$((f1 - f0))" -v t0="$t0" -v t1="$t1" -v hz="$ticks" \
-        'BEGIN { printf "%.3f %.1f %d\n", 1000 * c / hz / f, 100 * c / hz / (t1 - t0), f }'
+wait_for_frames() {
+    for _ in $(seq 200); do
+        [ -s "$1" ] && return 0
+        sleep 0.05
+    done
+    echo "bench/process.sh: no frame was presented" >&2
+    exit 1
 }
 
-results="$work/results"
-for run in $(seq "$runs"); do
-    dir="$work/run$run"
+# Prints "own_ms x_ms own_percent frames_per_second" per frame presented
+# over a phase of the given length.
+measure() {
+    local pid=$1 count=$2 seconds=$3
+    local a0 x0 f0 t0 a1 x1 f1 t1
+    a0=$(cpu_ns "$pid"); x0=$(cpu_ns "$xvfb"); f0=$(frames "$count"); t0=$(date +%s.%N)
+    sleep "$seconds"
+    a1=$(cpu_ns "$pid"); x1=$(cpu_ns "$xvfb"); f1=$(frames "$count"); t1=$(date +%s.%N)
+    awk -v a="$((a1 - a0))" -v x="$((x1 - x0))" -v f="$((f1 - f0))" -v t0="$t0" -v t1="$t1" \
+        'BEGIN { printf "%.3f %.3f %.2f %.1f\n", a / 1e6 / f, x / 1e6 / f, 100 * a / 1e9 / (t1 - t0), f / (t1 - t0) }'
+}
+
+# Prints the title's "own_ms x_ms own_percent frames_per_second", the same
+# in play, and the peak memory in MB.
+measure_game() {
+    local game=$1 dir=$2
     mkdir -p "$dir/data/config"
     ln -s "$PWD/data/art" "$dir/data/art"
     (cd "$dir" && FLIPCOUNT_FILE="$dir/flips" LD_PRELOAD="$counter" exec "$game") &
-    pid=$!
-    window=""
+    local pid=$!
+    local window=""
     for _ in $(seq 200); do
         window=$(xdotool search --onlyvisible --name '^Tolvane$' 2>/dev/null | head -n1 || true)
         [ -n "$window" ] && break
+        kill -0 "$pid" 2>/dev/null || break
         sleep 0.05
     done
-    [ -n "$window" ] || { echo "bench/process.sh: the game's window did not appear" >&2; exit 1; }
+    if [ -z "$window" ]; then
+        echo "bench/process.sh: the game's window did not appear" >&2
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" || true
+        return 1
+    fi
+    wait_for_frames "$dir/flips"
     sleep 1  # SDL may replace its first window; take the one that stays
     xdotool windowfocus "$(xdotool search --onlyvisible --name '^Tolvane$' | head -n1)"
-    read -r title_ms title_pct title_frames < <(measure "$pid" "$dir/flips" "$phase")
+    local title play
+    title=$(measure "$pid" "$dir/flips" "$phase")
     xdotool keydown Return; sleep 0.1; xdotool keyup Return
     xdotool keydown c keydown space
     (for _ in $(seq $((phase / 2 + 1))); do
         xdotool keydown Left; sleep 1; xdotool keyup Left keydown Right; sleep 1; xdotool keyup Right
     done) &
-    sweeper=$!
+    local sweeper=$!
     sleep 0.5
-    read -r play_ms play_pct play_frames < <(measure "$pid" "$dir/flips" "$phase")
+    play=$(measure "$pid" "$dir/flips" "$phase")
     wait $sweeper || true
     xdotool keyup space keyup c
-    peak_kb=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status")
+    local peak
+    peak=$(peak_mb "$pid")
     xdotool keydown Escape; sleep 0.1; xdotool keyup Escape
     wait "$pid"
-    echo "$title_ms $title_pct $play_ms $play_pct $((peak_kb / 1024)) $title_frames $play_frames" >> "$results"
-    echo "run $run: title $title_ms ms/frame ($title_frames frames, $title_pct % of a core)," \
-         "play $play_ms ms/frame ($play_frames frames, $play_pct %), peak $((peak_kb / 1024)) MB" >&2
+    echo "$title $play $peak"
+}
+
+# Prints "own_ms x_ms peak_mb" for the floor probe pumping $2 times a frame.
+measure_probe() {
+    local dir=$1 pumps=$2
+    mkdir -p "$dir"
+    FLIPCOUNT_FILE="$dir/flips" LD_PRELOAD="$counter" "$probe" $((phase + 3)) "$pumps" &
+    local pid=$!
+    wait_for_frames "$dir/flips"
+    sleep 1
+    local own x pct fps peak
+    read -r own x pct fps < <(measure "$pid" "$dir/flips" "$phase")
+    peak=$(peak_mb "$pid")
+    wait "$pid"
+    echo "$own $x $peak"
+}
+
+for run in $(seq "$runs"); do
+    for i in "${!labels[@]}"; do
+        label=${labels[$i]}
+        # A loaded machine now and then fails a start; one more try is fair,
+        # since only whole runs are counted.
+        game_result=""
+        for attempt in 1 2 3; do
+            game_result=$(measure_game "${binaries[$i]}" "$work/run$run-$label-$attempt") && break
+        done
+        [ -n "$game_result" ] || { echo "bench/process.sh: $label did not start" >&2; exit 1; }
+        read -r tg tx tp _ pg px pp pf peak <<< "$game_result"
+        read -r fg fx fpeak < <(measure_probe "$work/run$run-$label-floor" 1)
+        sum=$(awk -v a="$pg" -v b="$px" 'BEGIN { printf "%.3f", a + b }')
+        floor=$(awk -v a="$fg" -v b="$fx" 'BEGIN { printf "%.3f", a + b }')
+        ratio=$(awk -v a="$sum" -v b="$floor" 'BEGIN { printf "%.3f", a / b }')
+        title=$(awk -v a="$tg" -v b="$tx" 'BEGIN { printf "%.3f", a + b }')
+        echo "$tg $tx $title $tp $pg $px $sum $pp $pf $fg $fx $floor $ratio $peak $fpeak" \
+            >> "$work/results-$label"
+        echo "run $run $label: play $pg + X $px = $sum ms/frame ($pf frames/s)," \
+             "floor $fg + X $fx = $floor ms, ratio $ratio; title $tg + X $tx ms ($tp % of a core);" \
+             "peak $peak MB (floor probe $fpeak MB)" >&2
+    done
+    if [ -n "$pump_probe" ]; then
+        read -r ng nx _ < <(measure_probe "$work/run$run-pumps" "$pump_probe")
+        read -r og ox _ < <(measure_probe "$work/run$run-pumps-floor" 1)
+        awk -v n="$pump_probe" -v a="$ng" -v b="$nx" -v c="$og" -v d="$ox" \
+            'BEGIN { printf "%.4f %.3f %.3f\n", (a + b - c - d) / (n - 1), a + b, c + d }' \
+            >> "$work/results-pumps"
+        echo "run $run: $pump_probe pumps a frame: $(tail -n1 "$work/results-pumps")" \
+             "(ms per extra pump, probe total, floor total)" >&2
+    fi
 done
 
 summary() {
-    local column=$1
-    awk -v c="$column" '{print $c}' "$results" | sort -g |
+    awk -v c="$2" '{print $c}' "$1" | sort -g |
         awk '{ v[NR] = $1 } END { printf "%s / %s / %s", v[1], v[int((NR + 1) / 2)], v[NR] }'
 }
+row() {
+    local name=$1 column=$2 line="| $1 |"
+    for label in "${labels[@]}"; do
+        line+=" $(summary "$work/results-$label" "$column") |"
+    done
+    echo "$line"
+}
 echo
-echo "| measure ($runs runs of ${phase} s, min / median / max) | value |"
-echo "| --- | --- |"
-echo "| title: CPU per frame presented (ms) | $(summary 1) |"
-echo "| title: CPU of one core (%) | $(summary 2) |"
-echo "| play: CPU per frame presented (ms) | $(summary 3) |"
-echo "| play: CPU of one core (%) | $(summary 4) |"
-echo "| peak memory, VmHWM (MB) | $(summary 5) |"
+header="| measure ($runs pairs of ${phase} s; min / median / max) |"
+rule="| --- |"
+for label in "${labels[@]}"; do
+    header+=" $label |"
+    rule+=" --- |"
+done
+echo "$header"
+echo "$rule"
+row "play: game CPU per frame (ms)" 5
+row "play: X server CPU per frame (ms)" 6
+row "play: game + X server per frame (ms)" 7
+row "play: game's CPU of one core (%)" 8
+row "play: frames per second" 9
+row "floor: probe CPU per frame (ms)" 10
+row "floor: X server CPU per frame (ms)" 11
+row "floor: probe + X server per frame (ms)" 12
+row "**game + X / floor + X, within each pair**" 13
+row "title: game CPU per frame (ms)" 1
+row "title: X server CPU per frame (ms)" 2
+row "title: game + X server per frame (ms)" 3
+row "title: game's CPU of one core (%)" 4
+row "peak memory, game, VmHWM (MB)" 14
+row "peak memory, floor probe, VmHWM (MB)" 15
+if [ -n "$pump_probe" ]; then
+    echo
+    echo "| pump probe ($pump_probe pumps a frame against 1) | min / median / max |"
+    echo "| --- | --- |"
+    echo "| CPU per extra pump, probe + X server (ms) | $(summary "$work/results-pumps" 1) |"
+fi

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/opaque_copy.h"
+
 bool CheckKey(SDLKey key)
 {
     SDL_PumpEvents();
@@ -148,6 +150,9 @@ void DrawSurface(int32_t x, int32_t y, SDL_Surface* source, SDL_Surface* destina
     // blit colour-keyed text at all; clearing the flag gives the plain copy.
     if (a == SDL_ALPHA_OPAQUE) {
         SDL_SetAlpha(source, 0, SDL_ALPHA_OPAQUE);
+        if (CopyOpaque(source, destination, static_cast<Sint16>(x), static_cast<Sint16>(y))) {
+            return;
+        }
     } else {
         SDL_SetAlpha(source, SDL_SRCALPHA, a);
     }

@@ -1,0 +1,46 @@
+// The least a frame like the game's can cost on this stack: one event pump,
+// one flip of a 640 x 480 x 32 double-buffered screen presented the way the
+// game presents, and one sleep to 15 ms from the top of the frame. Runs for
+// the given number of seconds; bench/process.sh measures the game against it.
+//   floor_probe SECONDS [PUMPS]   (PUMPS per frame, 1 by default)
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/present.h"
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: floor_probe SECONDS [PUMPS]\n");
+        return 2;
+    }
+    const Uint32 runMs = static_cast<Uint32>(std::atoi(argv[1])) * 1000;
+    const int pumps = argc > 2 ? std::atoi(argv[2]) : 1;
+    PreferSoftwarePresent();
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "floor_probe: SDL_Init failed: %s\n", SDL_GetError());
+        return 1;
+    }
+    SDL_WM_SetCaption("Tolvane floor", nullptr);
+    SDL_Surface* screen = SDL_SetVideoMode(640, 480, 32, SDL_DOUBLEBUF);
+    if (screen == nullptr) {
+        std::fprintf(stderr, "floor_probe: SDL_SetVideoMode failed: %s\n", SDL_GetError());
+        SDL_Quit();
+        return 1;
+    }
+    SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
+    const Uint32 start = SDL_GetTicks();
+    while (SDL_GetTicks() - start < runMs) {
+        const Uint32 frameStart = SDL_GetTicks();
+        for (int i = 0; i < pumps; ++i) {
+            SDL_PumpEvents();
+        }
+        SDL_Flip(screen);
+        const Uint32 elapsed = SDL_GetTicks() - frameStart;
+        SDL_Delay(elapsed < 15 ? 15 - elapsed : 0);
+    }
+    SDL_Quit();
+    return 0;
+}
