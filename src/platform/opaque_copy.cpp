@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-// Why: SDL2's plain copy streams 64-byte blocks past the cache whenever
+// SDL2's plain copy streams 64-byte blocks past the cache whenever
 // both sides are 16-byte aligned. A 36 x 28 sprite at an x divisible by four
 // then takes some 18 us here instead of 0.2, and a full-screen copy writes
 // the screen past the cache just before the present reads it. memcpy of the
@@ -27,6 +27,11 @@ static bool PlainCopyWouldDo(const SDL_Surface* source, const SDL_Surface* desti
 
 bool CopyOpaque(SDL_Surface* source, SDL_Surface* destination, int x, int y)
 {
+#ifdef __EMSCRIPTEN__
+    // In the browser a surface is a canvas: locking one copies all its
+    // pixels out and back, and the canvas's own copy is the fast one.
+    return false;
+#endif
     if (!PlainCopyWouldDo(source, destination)) {
         return false;
     }
