@@ -66,6 +66,7 @@ protected:
     void startPlaying()
     {
         game->hold("Return");
+        // A few frames, so that the playfield is what the screen shows.
         std::this_thread::sleep_for(200ms);
     }
 
@@ -83,7 +84,6 @@ protected:
 
 TEST_F(Play, EnterShowsThePlayfield)
 {
-    std::this_thread::sleep_for(500ms);
     startPlaying();
     const Screenshot shot = TakeScreenshot();
     EXPECT_GT(likeness(shot, background), 0.9);
@@ -99,7 +99,7 @@ TEST_F(Play, HoldingSpacePutsMissilesOnScreen)
     std::this_thread::sleep_for(3s);  // let the sprites fade in
     const int before = missilePixels(TakeScreenshot(), background);
     game->press("space");
-    std::this_thread::sleep_for(800ms);
+    std::this_thread::sleep_for(800ms);  // a dozen shots, one every fourth frame
     const int during = missilePixels(TakeScreenshot(), background);
     game->release("space");
     game->release("c");
@@ -111,15 +111,15 @@ TEST_F(Play, PFreezesThePictureAndPAgainResumes)
 {
     startPlaying();
     game->press("c");
-    std::this_thread::sleep_for(1s);
+    std::this_thread::sleep_for(1s);  // enemies in view, so that play shows as motion
     game->hold("p");
-    std::this_thread::sleep_for(200ms);
+    std::this_thread::sleep_for(200ms);  // the last frame before the pause presented
     const Screenshot first = TakeScreenshot();
-    std::this_thread::sleep_for(700ms);
+    std::this_thread::sleep_for(700ms);  // forty frames of play, were it not paused
     const Screenshot second = TakeScreenshot();
     EXPECT_TRUE(first.rgb == second.rgb) << "the picture moved during the pause";
     game->hold("p");
-    std::this_thread::sleep_for(500ms);
+    std::this_thread::sleep_for(500ms);  // thirty frames of play
     const Screenshot resumed = TakeScreenshot();
     EXPECT_FALSE(resumed.rgb == second.rgb) << "play did not resume";
     game->release("c");
@@ -241,14 +241,16 @@ TEST_F(Play, GameOverShowsItsTextAndOnePressOfEnterShowsTheTitleWithTheScore)
             break;
         }
     }
-    std::this_thread::sleep_for(1s);
+    std::this_thread::sleep_for(1s);  // some twenty title frames
     EXPECT_TRUE(TakeScreenshot().rgb == shot.rgb) << "the title did not stay";
     shot.savePng(ShotsFolder() / "title.png");
 
     game->hold("Return", 0.12);
-    std::this_thread::sleep_for(300ms);
-    const Screenshot next = TakeScreenshot();
-    EXPECT_GT(likeness(next, background, 6, kTitleText), 0.9) << "a second press started no game";
+    double playfield = 0;
+    for (int i = 0; i < 30 && playfield <= 0.9; ++i) {
+        playfield = likeness(TakeScreenshot(), background, 6, kTitleText);
+    }
+    EXPECT_GT(playfield, 0.9) << "a second press started no game";
     quit();
 
     const int high = savedHighScore(sandbox);

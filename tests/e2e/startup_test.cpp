@@ -71,22 +71,23 @@ TEST(Startup, OnePressOfFFlipsFullScreenOnce)
     }
 }
 
-TEST(Startup, TerminationSavesAndExitsCleanlyAfterManyKeyPresses)
+// The window's close comes through SDL's event queue, which drops new
+// events, the close included, once it holds 128.
+TEST(Startup, ClosingTheWindowAfterManyKeyPressesSavesAndExits)
 {
+    XServer desktop("640x480", true);
     Sandbox sandbox;
     sandbox.writeSettings("0\n1\n42\n");
     GameRun game(sandbox);
-    ASSERT_FALSE(game.waitForWindow().empty()) << game.standardError();
-    // Far more events than SDL's queue holds.
+    const std::string window = game.waitForWindow();
+    ASSERT_FALSE(window.empty()) << game.standardError();
     std::string keys;
     for (int i = 0; i < 150; ++i) {
         keys += " a";
     }
     Shell("xdotool key --delay 2" + keys);
-    // A few frames for the game to see the flood before it is asked to end.
-    std::this_thread::sleep_for(300ms);
     fs::remove(sandbox.settingsPath());
-    game.signal(SIGTERM);
+    Shell("xdotool windowactivate --sync " + window + " key alt+F4");
     EXPECT_EQ(game.waitForExit(), 0);
     EXPECT_EQ(sandbox.readSettings(), "0\n1\n42\n");
 }
