@@ -40,13 +40,8 @@ for game in "$@"; do
     fi
 done
 
-work=$(mktemp -d)
-exec 3<> "$work/display"
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -n1 "$work/display")"
+source bench/xserver.sh
+start_private_xserver
 
 # Nanoseconds on a CPU, summed over the threads that the process has now.
 cpu_ns() {
@@ -90,14 +85,7 @@ measure_game() {
     ln -s "$PWD/data/art" "$dir/data/art"
     (cd "$dir" && FLIPCOUNT_FILE="$dir/flips" LD_PRELOAD="$counter" exec "$game") &
     local pid=$!
-    local window=""
-    for _ in $(seq 200); do
-        window=$(xdotool search --onlyvisible --name '^Tolvane$' 2>/dev/null | head -n1 || true)
-        [ -n "$window" ] && break
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.05
-    done
-    if [ -z "$window" ]; then
+    if ! wait_for_game_window "$pid" 10; then
         echo "bench/process.sh: the game's window did not appear" >&2
         kill "$pid" 2>/dev/null || true
         wait "$pid" || true

@@ -18,26 +18,16 @@ cmake --build build/bench -j"$(nproc)" --target tolvane >/dev/null
 game="$PWD/build/bench/tolvane"
 out="$PWD/build/bench/callgrind.out"
 
-work=$(mktemp -d)
-exec 3<> "$work/display"
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -n1 "$work/display")"
+source bench/xserver.sh
+start_private_xserver
 
 mkdir -p "$work/run/data/config"
 ln -s "$PWD/data/art" "$work/run/data/art"
 (cd "$work/run" && exec valgrind --tool=callgrind --instr-atstart=no \
     --callgrind-out-file="$out" "$game") 2> "$work/valgrind.log" &
 pid=$!
-window=""
-for _ in $(seq 600); do
-    window=$(xdotool search --onlyvisible --name '^Tolvane$' 2>/dev/null | head -n1 || true)
-    [ -n "$window" ] && break
-    sleep 0.1
-done
-[ -n "$window" ] || { echo "bench/profile.sh: the game's window did not appear" >&2; exit 1; }
+wait_for_game_window "$pid" 60 \
+    || { echo "bench/profile.sh: the game's window did not appear" >&2; exit 1; }
 sleep 3  # SDL may replace its first window; take the one that stays
 xdotool windowfocus "$(xdotool search --onlyvisible --name '^Tolvane$' | head -n1)"
 xdotool keydown Return; sleep 0.5; xdotool keyup Return

@@ -2,9 +2,6 @@
 // on the desktop TakePageHidden() is never true).
 #include "game/hidden.h"
 
-#include <cstdio>
-#include <string>
-
 #include "game/game.h"
 #include "game/settings.h"
 #include "platform/web.h"
@@ -12,11 +9,8 @@
 void pageHidden(Game& game)
 {
     // A tab being closed gets no later chance: the best score is written now.
-    std::string error;
-    if (saveSettingsFile(game, kSettingsPath, error)) {
+    if (saveSettingsAndReport(game)) {
         PersistFiles();
-    } else {
-        std::fprintf(stderr, "\nCan't save the settings to %s: %s\n", kSettingsPath, error.c_str());
     }
     // As P does: a hidden page's timers are throttled, and the game would
     // go on unseen at their rate.

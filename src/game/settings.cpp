@@ -1,7 +1,7 @@
 // Reading and writing the settings file.
 #include "game/settings.h"
 
-#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -141,5 +141,24 @@ bool saveSettingsFile(const Game& game, const std::string& path, std::string& er
     }
     const bool saved = replaceUnderLock(game, path, error, kept);
     UnlockFolder(lock);
+    return saved;
+}
+
+bool saveSettingsAndReport(const Game& game)
+{
+    std::string error;
+    std::string kept;
+    const bool saved = saveSettingsFile(game, kSettingsPath, error, &kept);
+    if (!kept.empty()) {
+        std::fprintf(stderr,
+                     "\nThe settings file %s did not read cleanly; its old contents are kept in "
+                     "%s.\n",
+                     kSettingsPath,
+                     kept.c_str());
+    }
+    if (!saved) {
+        std::fprintf(
+            stderr, "\nCan't save the settings to %s: %s.\n", kSettingsPath, error.c_str());
+    }
     return saved;
 }

@@ -30,3 +30,8 @@ void loadSettingsFile(Game& game, const std::string& path);
 // false with the reason in `error`.
 bool saveSettingsFile(const Game& game, const std::string& path, std::string& error,
                       std::string* kept = nullptr);
+
+// saveSettingsFile on kSettingsPath, saying on standard error why it failed
+// and where a damaged file's bytes were kept. True if the settings reached
+// the file.
+bool saveSettingsAndReport(const Game& game);

@@ -25,26 +25,6 @@ static unsigned randomSeed()
 // The run's record, for the one exit path that does not return to main.
 static Game* runningGame = nullptr;
 
-// Saves and reports; true if the settings reached the file.
-static bool saveAndReport(const Game& game)
-{
-    std::string error;
-    std::string kept;
-    const bool saved = saveSettingsFile(game, kSettingsPath, error, &kept);
-    if (!kept.empty()) {
-        std::fprintf(stderr,
-                     "\nThe settings file %s did not read cleanly; its old contents are kept in "
-                     "%s.\n",
-                     kSettingsPath,
-                     kept.c_str());
-    }
-    if (!saved) {
-        std::fprintf(
-            stderr, "\nCan't save the settings to %s: %s.\n", kSettingsPath, error.c_str());
-    }
-    return saved;
-}
-
 // Saving needs no display, so the best score survives the session's end.
 static void saveWhenTheDisplayIsLost()
 {
@@ -76,7 +56,7 @@ int main(int, char**)
         runFrame(game);
     }
     RunEnding();
-    const bool saved = saveAndReport(game);
+    const bool saved = saveSettingsAndReport(game);
     PersistFiles();  // the browser build's storage; nothing on the desktop
     releaseObjects(game);
     shutDown(game);

@@ -17,10 +17,7 @@ void renderScoreLine(Game& game)
 
 bool startKeyPressed(Game& game)
 {
-    const bool held = CheckKey(SDLK_RETURN) || CheckKey(SDLK_1);
-    const bool pressed = held && !game.startWasHeld;
-    game.startWasHeld = held;
-    return pressed;
+    return IsNewPress(CheckKey(SDLK_RETURN) || CheckKey(SDLK_1), game.startWasHeld);
 }
 
 void drawTitle(Game& game)

@@ -16,12 +16,16 @@ bool CheckKey(SDLKey key)
     return keys[key] != 0;
 }
 
-bool CheckKeyPress(SDLKey key, bool& wasHeld)
+bool IsNewPress(bool held, bool& wasHeld)
 {
-    const bool held = CheckKey(key);
     const bool pressed = held && !wasHeld;
     wasHeld = held;
     return pressed;
+}
+
+bool CheckKeyPress(SDLKey key, bool& wasHeld)
+{
+    return IsNewPress(CheckKey(key), wasHeld);
 }
 
 int32_t RandomNumber(int32_t low, int32_t high)

@@ -12,9 +12,12 @@
 // and no key table is snapshotted at the top of the frame.
 bool CheckKey(SDLKey key);
 
-// True on the first call that sees the key held after a call that saw it
-// released. `wasHeld` carries the previous answer between frames; F and P
-// go through here so that one press toggles once however long it is held.
+// The one rule for keys that act once per press: true when `held` is true
+// and the previous answer, which `wasHeld` carries between frames, was not.
+bool IsNewPress(bool held, bool& wasHeld);
+
+// IsNewPress for one key: F and P go through here so that one press
+// toggles once however long it is held.
 bool CheckKeyPress(SDLKey key, bool& wasHeld);
 
 // rand() % high + 1, drawn again until it lies in low..high.
