@@ -54,34 +54,33 @@ void MemcpyFrame(benchmark::State& state)
 }
 
 // The busy game as the rig left it, put back every 64 frames, so that every
-// run times the same stretch of play whatever its iteration count.
+// run times the same stretch of play whatever its iteration count: the whole
+// record by value and the objects its arrays hold. What the record owns (the
+// arrays, the screen, the font and the text surfaces) stays the live game's.
 struct PlaySnapshot {
-    Object player;
-    Object enemies[kEnemies];
-    Object playerMissiles[kMissiles];
-    Object enemyMissiles[kMissiles];
-    int32_t score, highScore, fade, fireCooldown;
-    GameState state;
+    Game record;
+    std::vector<Object> enemies, playerMissiles, enemyMissiles;
 
     explicit PlaySnapshot(const Game& game)
-        : player(game.player), score(game.score), highScore(game.highScore), fade(game.fade),
-          fireCooldown(game.fireCooldown), state(game.state)
+        : record(game), enemies(game.enemies, game.enemies + kEnemies),
+          playerMissiles(game.playerMissiles, game.playerMissiles + kMissiles),
+          enemyMissiles(game.enemyMissiles, game.enemyMissiles + kMissiles)
     {
-        std::copy(game.enemies, game.enemies + kEnemies, enemies);
-        std::copy(game.playerMissiles, game.playerMissiles + kMissiles, playerMissiles);
-        std::copy(game.enemyMissiles, game.enemyMissiles + kMissiles, enemyMissiles);
     }
     void restore(Game& game) const
     {
-        game.player = player;
-        std::copy(enemies, enemies + kEnemies, game.enemies);
-        std::copy(playerMissiles, playerMissiles + kMissiles, game.playerMissiles);
-        std::copy(enemyMissiles, enemyMissiles + kMissiles, game.enemyMissiles);
-        game.score = score;
-        game.highScore = highScore;
-        game.fade = fade;
-        game.fireCooldown = fireCooldown;
-        game.state = state;
+        Game values = record;
+        values.enemies = game.enemies;
+        values.playerMissiles = game.playerMissiles;
+        values.enemyMissiles = game.enemyMissiles;
+        values.screen = game.screen;
+        values.font = game.font;
+        values.scoreText = game.scoreText;
+        values.gameOverText = game.gameOverText;
+        game = values;
+        std::copy(enemies.begin(), enemies.end(), game.enemies);
+        std::copy(playerMissiles.begin(), playerMissiles.end(), game.playerMissiles);
+        std::copy(enemyMissiles.begin(), enemyMissiles.end(), game.enemyMissiles);
         std::srand(7);
     }
 };

@@ -25,7 +25,7 @@ pump_probe=${PUMP_PROBE:-}
 
 cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DTOLVANE_BENCH=ON >/dev/null
 cmake --build build/bench -j"$(nproc)" --target tolvane flipcount floor_probe >/dev/null
-counter="$PWD/build/bench/bench/libflipcount.so"
+counter="$PWD/build/bench/tests/support/libflipcount.so"
 probe="$PWD/build/bench/bench/floor_probe"
 [ $# -gt 0 ] || set -- "game=$PWD/build/bench/tolvane"
 labels=()

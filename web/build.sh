@@ -5,14 +5,17 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 out="$(realpath -m "${1:-$root/build/web}")"
-work="$root/build/web-obj"
+work="$root/build/web-game"
 # Debian's acorn is in /usr/share/nodejs, where a node from elsewhere does
 # not look: without it every link fails with "Cannot find module 'acorn'".
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 font=/usr/share/fonts/truetype/liberation2/LiberationMono-Bold.ttf
 
-emcmake cmake -S "$root/web" -B "$work" -DCMAKE_BUILD_TYPE=MinSizeRel > /dev/null 2> >(grep -v "^configure: " >&2)
-cmake --build "$work" -j"$(nproc)"
+# The same CMake project as the desktop's, with the desktop's warnings as
+# errors; it builds only the game there (web/Web.cmake links it).
+emcmake cmake -S "$root" -B "$work" -DCMAKE_BUILD_TYPE=MinSizeRel -DTOLVANE_WERROR=ON \
+    > /dev/null 2> >(grep -v "^configure: " >&2)
+cmake --build "$work" -j"$(nproc)" --target tolvane
 
 # What the game reads: its images and the font at the place that
 # src/platform/font_lookup.cpp names, subset to printable ASCII (every

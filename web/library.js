@@ -1,7 +1,7 @@
 // Emscripten JavaScript library of the web build (--js-library): what the
 // built-in SDL 1.2 lacks or does differently from the desktop's, and the
-// page's hooks of src/platform/web.h. Functions named as in library_sdl.js
-// replace those.
+// page's side of src/platform/*_web.cpp. Functions named as in
+// library_sdl.js replace those.
 
 mergeInto(LibraryManager.library, {
   // SDL_Delay: yields to the browser (ASYNCIFY), and wakes `ms` later on
@@ -138,13 +138,8 @@ mergeInto(LibraryManager.library, {
     return surf;
   },
 
-  // The desktop's alarm() guards against a display that hangs SDL; there is
-  // no such display here, and Emscripten's alarm() cannot be cancelled.
-  alarm: function(seconds) {
-    return 0;
-  },
-
-  // PersistFiles(): the files under data/config/ go to IndexedDB in the
+  // After every replaced file (storage_web.cpp): the files under
+  // data/config/ go to IndexedDB in the
   // records Emscripten's IDBFS reads back at the next start. IDBFS's own
   // FS.syncfs first reads the stored list back, so its writes begin only
   // after a round trip: too late for a tab being closed. Here the whole
@@ -187,7 +182,7 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  // fsync: the files live in memory until PersistFiles() copies them to
+  // fsync: the files live in memory until tolvane_persist_files copies them to
   // IndexedDB. Emscripten's own fsync syncs the whole IDBFS mount and
   // sleeps until it is done, so that a save in a closing tab would never
   // reach its rename.

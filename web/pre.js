@@ -4,7 +4,8 @@
 Module['preRun'] = [].concat(Module['preRun'] || []);
 Module['preRun'].push(function() {
   // data/config/ is Emscripten's IDBFS: loaded here, before start-up reads
-  // the settings; PersistFiles() (web/library.js) writes it back.
+  // the settings; each save writes it back (tolvane_persist_files in
+  // web/library.js).
   FS.mkdirTree('/data/config');
   FS.mount(IDBFS, {}, '/data/config');
   addRunDependency('tolvane-settings');

@@ -2,10 +2,9 @@
 #include "game/frame.h"
 
 #include "game/game.h"
-#include "game/hidden.h"
 #include "game/screens.h"
-#include "platform/quit.h"
-#include "platform/web.h"
+#include "game/settings.h"
+#include "platform/outside.h"
 #include "util/util.h"
 
 // At least 10 ms from the top of the frame, then 5 ms more, as one sleep:
@@ -17,13 +16,26 @@ static void pace(Uint32 frameStart)
     SDL_Delay((elapsed < 10 ? 10 - elapsed : 0) + 5);
 }
 
+// The window's close and the ending signals end the run after this frame,
+// as Escape does; a game in play pauses, as on P, while the player looks
+// away; and a run that may be ended without a later chance saves at once.
+void answerOutside(Game& game, const Outside& outside)
+{
+    if (outside.quit) {
+        game.quitRequested = true;
+    }
+    if (outside.saveNow) {
+        saveSettingsAndReport(game);
+    }
+    if (outside.lookedAway && game.state == Playing) {
+        game.state = Paused;
+    }
+}
+
 void runFrame(Game& game)
 {
     game.frameStart = SDL_GetTicks();
-    // The browser build's page was hidden: save now, and pause a game in play.
-    if (TakePageHidden()) {
-        pageHidden(game);
-    }
+    answerOutside(game, PollOutside());
     // Only the next start sees the new choice, through the settings file.
     if (CheckKeyPress(SDLK_f, game.fWasHeld)) {
         game.fullscreen = !game.fullscreen;
@@ -47,7 +59,7 @@ void runFrame(Game& game)
         gameOverFrame(game);
     }
     SDL_Flip(game.screen);
-    if (CheckKey(SDLK_ESCAPE) || PollQuitEvent()) {
+    if (CheckKey(SDLK_ESCAPE)) {
         game.quitRequested = true;
     }
     pace(game.frameStart);

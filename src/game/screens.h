@@ -1,8 +1,10 @@
 // The per-state frame work that the frame loop calls, and the reset that
-// begins every game.
+// begins every game: one file per screen, named beside each function.
 #pragma once
 
 struct Game;
+
+// title.cpp: the title screen, the score line and the start of a game.
 
 // Enter or 1, the keys that leave the title and the game-over screen: true
 // on the first of these screens' frames that sees either held after one
@@ -25,11 +27,17 @@ void startGame(Game& game);
 // Renders "Score: ... High Score: ..." anew into game.scoreText.
 void renderScoreLine(Game& game);
 
+// playing.cpp: the rules of play.
+
 // One frame of play: moves, shots, enemy turns, missiles, hits and contact.
 void updatePlaying(Game& game);
 
+// playfield.cpp: the drawing of a frame of play.
+
 // Paints the playfield of the current frame, back to front.
 void drawPlayfield(Game& game);
+
+// gameover.cpp: the game-over screen.
 
 // "GAME OVER" over the last playfield; a press of Enter or 1 goes back to
 // the title.

@@ -38,32 +38,45 @@ static bool readScore(std::istream& in, int32_t& score)
     return true;
 }
 
+// The three values the file holds, one a line.
+struct StoredValues {
+    bool fullscreen = false;
+    bool spareFlag = true;
+    int32_t highScore = 0;
+};
+
 // How many of the three values were read, in order, before the first that
-// was missing or malformed.
-static int readValues(std::istream& in, Game& game)
+// was missing or malformed. Only those read are changed.
+static int readValues(std::istream& in, StoredValues& values)
 {
-    if (!readFlag(in, game.fullscreen)) {
+    if (!readFlag(in, values.fullscreen)) {
         return 0;
     }
-    if (!readFlag(in, game.spareFlag)) {
+    if (!readFlag(in, values.spareFlag)) {
         return 1;
     }
-    return readScore(in, game.highScore) ? 3 : 2;
+    return readScore(in, values.highScore) ? 3 : 2;
 }
 
 void loadSettings(std::istream& in, Game& game)
 {
-    readValues(in, game);
+    StoredValues values{game.fullscreen, game.spareFlag, game.highScore};
+    readValues(in, values);
+    game.fullscreen = values.fullscreen;
+    game.spareFlag = values.spareFlag;
+    game.highScore = values.highScore;
 }
 
-static void writeValues(std::ostream& out, bool fullscreen, bool spareFlag, int32_t highScore)
+static void writeValues(std::ostream& out, const StoredValues& values)
 {
-    out << (fullscreen ? "1" : "0") << '\n' << (spareFlag ? "1" : "0") << '\n' << highScore << '\n';
+    out << (values.fullscreen ? "1" : "0") << '\n'
+        << (values.spareFlag ? "1" : "0") << '\n'
+        << values.highScore << '\n';
 }
 
 void saveSettings(std::ostream& out, const Game& game)
 {
-    writeValues(out, game.fullscreen, game.spareFlag, game.highScore);
+    writeValues(out, {game.fullscreen, game.spareFlag, game.highScore});
 }
 
 void loadSettingsFile(Game& game, const std::string& path)
@@ -85,13 +98,13 @@ struct OnDisk {
 static OnDisk readOnDisk(const std::string& bytes)
 {
     std::istringstream in(bytes);
-    Game read;
-    const int values = readValues(in, read);
+    StoredValues read;
+    const int count = readValues(in, read);
     OnDisk disk;
-    disk.hasBest = values == 3;
+    disk.hasBest = count == 3;
     disk.best = read.highScore;
     in >> std::ws;
-    disk.clean = values == 3 && in.peek() == std::char_traits<char>::eof();
+    disk.clean = count == 3 && in.peek() == std::char_traits<char>::eof();
     return disk;
 }
 
@@ -99,7 +112,7 @@ static OnDisk readOnDisk(const std::string& bytes)
 static std::string settingsText(const Game& game, int32_t best)
 {
     std::ostringstream text;
-    writeValues(text, game.fullscreen, game.spareFlag, best);
+    writeValues(text, {game.fullscreen, game.spareFlag, best});
     return text.str();
 }
 
@@ -144,7 +157,7 @@ bool saveSettingsFile(const Game& game, const std::string& path, std::string& er
     return saved;
 }
 
-bool saveSettingsAndReport(const Game& game)
+bool saveSettingsAndReport(const Game& game, const char* occasion)
 {
     std::string error;
     std::string kept;
@@ -156,9 +169,17 @@ bool saveSettingsAndReport(const Game& game)
                      kSettingsPath,
                      kept.c_str());
     }
-    if (!saved) {
+    if (occasion == nullptr && !saved) {
         std::fprintf(
             stderr, "\nCan't save the settings to %s: %s.\n", kSettingsPath, error.c_str());
+    } else if (occasion != nullptr && saved) {
+        std::fprintf(stderr, "\n%s; the settings were saved to %s.\n", occasion, kSettingsPath);
+    } else if (occasion != nullptr) {
+        std::fprintf(stderr,
+                     "\n%s; the settings could not be saved to %s: %s.\n",
+                     occasion,
+                     kSettingsPath,
+                     error.c_str());
     }
     return saved;
 }

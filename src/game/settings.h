@@ -31,7 +31,8 @@ void loadSettingsFile(Game& game, const std::string& path);
 bool saveSettingsFile(const Game& game, const std::string& path, std::string& error,
                       std::string* kept = nullptr);
 
-// saveSettingsFile on kSettingsPath, saying on standard error why it failed
-// and where a damaged file's bytes were kept. True if the settings reached
-// the file.
-bool saveSettingsAndReport(const Game& game);
+// saveSettingsFile on kSettingsPath, saying on standard error where a
+// damaged file's bytes were kept and why a save failed. An unusual
+// `occasion` ("The display went away") is said first, and a save made on it
+// is reported even when it succeeds. True if the settings reached the file.
+bool saveSettingsAndReport(const Game& game, const char* occasion = nullptr);

@@ -68,7 +68,7 @@ static void setWindowIcon()
     }
 }
 
-static void openWindow(Game& game)
+void openWindow(Game& game)
 {
     if (!videoDriverUsable()) {
         fatalExit(kWindowFailure);
@@ -88,7 +88,7 @@ static void openWindow(Game& game)
     SDL_FillRect(game.screen, nullptr, SDL_MapRGB(game.screen->format, 0, 0, 0));
 }
 
-static void openFont(Game& game)
+void openFont(Game& game)
 {
     if (TTF_Init() == -1) {
         fatalExit(std::string("Can't init the font.") + kFinished);
@@ -100,13 +100,13 @@ static void openFont(Game& game)
     }
 }
 
-static void loadImages()
+void loadImages(const char* folder)
 {
     for (const ImageFile& image : kImageFiles) {
-        *image.slot = LoadImage(image.path);
+        const std::string path = std::string(folder) + "/" + image.name;
+        *image.slot = LoadImage(path.c_str());
         if (*image.slot == nullptr) {
-            fatalExit(std::string("Can't load the image ") + image.path + " (" + IMG_GetError()
-                      + ")." + kFinished);
+            fatalExit("Can't load the image " + path + " (" + IMG_GetError() + ")." + kFinished);
         }
     }
 }
@@ -118,7 +118,7 @@ void startUp(Game& game)
     setWindowIcon();
     openWindow(game);
     openFont(game);
-    loadImages();
+    loadImages(kArtFolder);
 }
 
 static void freeSurface(SDL_Surface*& surface)

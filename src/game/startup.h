@@ -13,5 +13,14 @@ struct Game;
 // library, font and the six images. Any failure is fatal.
 void startUp(Game& game);
 
+// The steps of startUp after SDL's own start, for a harness that starts SDL
+// on a driver of its choosing. Each failure is fatal, as at start-up.
+// The 640 x 480 screen, cleared, full screen if the settings say so.
+void openWindow(Game& game);
+// The font library and the game's font.
+void openFont(Game& game);
+// The six images from `folder` into their slots, by their file names.
+void loadImages(const char* folder);
+
 // Frees the images and text surfaces, closes the font, shuts SDL down.
 void shutDown(Game& game);

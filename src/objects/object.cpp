@@ -11,12 +11,12 @@ SDL_Surface* img_enemyMissile = nullptr;
 SDL_Surface* img_title = nullptr;
 
 const ImageFile kImageFiles[6] = {
-    {"data/art/background.png", &img_background},
-    {"data/art/enemy.png", &img_enemy},
-    {"data/art/you.png", &img_player},
-    {"data/art/missile.png", &img_missile},
-    {"data/art/enemymissile.png", &img_enemyMissile},
-    {"data/art/title.png", &img_title},
+    {"background.png", &img_background},
+    {"enemy.png", &img_enemy},
+    {"you.png", &img_player},
+    {"missile.png", &img_missile},
+    {"enemymissile.png", &img_enemyMissile},
+    {"title.png", &img_title},
 };
 
 void Object::SetPos(int32_t newX, int32_t newY)

@@ -24,10 +24,12 @@ extern SDL_Surface* img_missile;
 extern SDL_Surface* img_enemyMissile;
 extern SDL_Surface* img_title;
 
-// Each image slot and the file under the working directory that fills it.
-// Everything that loads or frees the images walks this one table.
+// Each image slot and the file in kArtFolder, under the working directory,
+// that fills it. Everything that loads or frees the images walks this one
+// table.
+inline constexpr const char* kArtFolder = "data/art";
 struct ImageFile {
-    const char* path;
+    const char* name;
     SDL_Surface** slot;
 };
 extern const ImageFile kImageFiles[6];

@@ -1,6 +1,8 @@
 // Reading and replacing small files safely.
 #include "platform/files.h"
 
+#include "platform/storage.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -59,23 +61,14 @@ void UnlockFolder(int lock)
     }
 }
 
-// A new file gets what the process's umask allows; a replaced one keeps its
-// own bits.
+// A new file gets NewFileMode(); a replaced one keeps its own bits.
 static mode_t modeFor(const std::string& path)
 {
     struct stat existing;
     if (stat(path.c_str(), &existing) == 0) {
         return existing.st_mode & 07777;
     }
-#ifdef __EMSCRIPTEN__
-    // The browser's file system belongs to the page alone, and its umask
-    // (0777) would leave a new file unreadable even to the page.
-    return 0644;
-#else
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-#endif
+    return NewFileMode();
 }
 
 static bool writeAll(int fd, const std::string& bytes)
@@ -95,19 +88,6 @@ static bool writeAll(int fd, const std::string& bytes)
         done += size_t(n);
     }
     return true;
-}
-
-// Some file systems cannot sync a folder; the rename has happened by then,
-// so only a real I/O error counts.
-static int syncFolder(const std::string& folder)
-{
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        return 0;
-    }
-    const int failure = fsync(fd) == 0 || errno != EIO ? 0 : errno;
-    close(fd);
-    return failure;
 }
 
 static int writeTemporary(const std::string& path, const std::string& bytes, std::string& temporary)
@@ -142,7 +122,7 @@ bool ReplaceFile(const std::string& path, const std::string& bytes, std::string&
         error = std::strerror(failure);
         return false;
     }
-    if (const int synced = syncFolder(folderOf(path)); synced != 0) {
+    if (const int synced = SyncFolder(folderOf(path)); synced != 0) {
         error = std::strerror(synced);
         return false;
     }

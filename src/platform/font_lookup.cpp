@@ -1,14 +1,6 @@
 // Finding an installed font file through fontconfig.
 #include "platform/font_lookup.h"
 
-#ifdef __EMSCRIPTEN__
-// No fontconfig in the browser: the web build ships Liberation Mono Bold,
-// subset to what the game draws (web/build.sh), at this one place.
-std::string FindFontFile(const char*)
-{
-    return "data/fonts/LiberationMono-Bold.ttf";
-}
-#else
 #include <fontconfig/fontconfig.h>
 
 std::string FindFontFile(const char* name)
@@ -36,4 +28,3 @@ std::string FindFontFile(const char* name)
     FcFini();
     return file;
 }
-#endif

@@ -27,11 +27,6 @@ static bool PlainCopyWouldDo(const SDL_Surface* source, const SDL_Surface* desti
 
 bool CopyOpaque(SDL_Surface* source, SDL_Surface* destination, int x, int y)
 {
-#ifdef __EMSCRIPTEN__
-    // In the browser a surface is a canvas: locking one copies all its
-    // pixels out and back, and the canvas's own copy is the fast one.
-    return false;
-#endif
     if (!PlainCopyWouldDo(source, destination)) {
         return false;
     }

@@ -1,6 +1,8 @@
-// Signals, the start-up bound on the display, and display loss.
+// Signals, the start-up bound on the display, display loss and SDL's
+// shutdown at exit, on the desktop.
 #include "platform/run.h"
 
+#include <SDL.h>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -64,31 +66,36 @@ void onExit()
     _exit(1);
 }
 
+// Should the display go away under the game (the session ends), Xlib exits
+// the process, and SDL's shutdown then waits on the dead connection for
+// ever, spinning; the alarm ends the process if SDL_Quit does not return.
+void quitSdl()
+{
+    alarm(3);
+    SDL_Quit();
+}
+
 }  // namespace
 
-// A page has no signals and no display to wait on; and Emscripten's alarm()
-// fires at once instead of cancelling, so the browser build arms nothing.
+void ShutDownSdlAtExit()
+{
+    std::atexit(quitSdl);
+}
+
 void WatchStartUp(unsigned seconds, const char* message)
 {
-#ifndef __EMSCRIPTEN__
     for (int number : kEndingSignals) {
         catchSignal(number);
     }
     startUpMessage = message;
     signal(SIGALRM, onStartUpTimeout);
     alarm(seconds);
-#else
-    (void)seconds;
-    (void)message;
-#endif
 }
 
 void DisplayAnswered()
 {
-#ifndef __EMSCRIPTEN__
     alarm(0);
     signal(SIGALRM, SIG_DFL);
-#endif
     phase = Answered;
 }
 

@@ -1,6 +1,12 @@
 // How a run's life meets the machine: the signals that end it, a display
-// that never answers, and a display that goes away mid-run.
+// that never answers, a display that goes away mid-run, and SDL's shutdown
+// at exit. The browser build has none of these dangers (run_web.cpp): a page
+// gets no signals and has no display to wait on.
 #pragma once
+
+// Registers SDL's shutdown to run at process exit, on every path, fatal ones
+// included. Call it before anything else, so that it runs last.
+void ShutDownSdlAtExit();
 
 // Called before SDL starts. Until DisplayAnswered, SIGTERM, SIGINT (unless
 // it is ignored, as in a background job) and SIGHUP end the process at once:

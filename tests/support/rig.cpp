@@ -1,21 +1,11 @@
-// The game without a display, for tests and benchmarks.
+// The game without a display, for tests and benchmarks: the game's own
+// start-up steps after SDL's start on the dummy driver, and its shutdown.
 #include "rig.h"
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <string>
 
-#include "game/font.h"
-#include "util/util.h"
-
-static void freeSurface(SDL_Surface*& surface)
-{
-    if (surface != nullptr) {
-        SDL_FreeSurface(surface);
-        surface = nullptr;
-    }
-}
+#include "game/startup.h"
 
 bool openHeadlessScreen(Game& game)
 {
@@ -23,11 +13,8 @@ bool openHeadlessScreen(Game& game)
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         return false;
     }
-    game.screen = SDL_SetVideoMode(kScreenWidth, kScreenHeight, 32, SDL_SWSURFACE);
-    if (game.screen == nullptr || TTF_Init() == -1 || (game.font = openGameFont()) == nullptr) {
-        return false;
-    }
-    SDL_FillRect(game.screen, nullptr, 0);
+    openWindow(game);
+    openFont(game);
     return true;
 }
 
@@ -36,14 +23,7 @@ bool openHeadlessGame(Game& game, const char* artFolder)
     if (!openHeadlessScreen(game)) {
         return false;
     }
-    for (const ImageFile& image : kImageFiles) {
-        const auto file
-            = std::filesystem::path(artFolder) / std::filesystem::path(image.path).filename();
-        *image.slot = LoadImage(file.c_str());
-        if (*image.slot == nullptr) {
-            return false;
-        }
-    }
+    loadImages(artFolder);
     createObjects(game);
     return true;
 }
@@ -51,17 +31,7 @@ bool openHeadlessGame(Game& game, const char* artFolder)
 void closeHeadlessGame(Game& game)
 {
     releaseObjects(game);
-    for (const ImageFile& image : kImageFiles) {
-        freeSurface(*image.slot);
-    }
-    freeSurface(game.scoreText);
-    freeSurface(game.gameOverText);
-    if (game.font != nullptr) {
-        TTF_CloseFont(game.font);
-        game.font = nullptr;
-    }
-    TTF_Quit();
-    SDL_Quit();
+    shutDown(game);
 }
 
 void setKey(SDLKey key, bool held)

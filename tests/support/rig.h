@@ -7,11 +7,12 @@
 #include "game/game.h"
 
 // A cleared 640 x 480 screen and the font; false, with SDL's error in
-// place, if either cannot be had.
+// place, if SDL cannot start. The game's own start-up steps make the rest,
+// and end the process with the game's message if one fails.
 bool openHeadlessScreen(Game& game);
 
 // The screen, the font, the images from artFolder (file names as the game
-// uses them) and the objects. False if any part cannot be set up.
+// uses them) and the objects.
 bool openHeadlessGame(Game& game, const char* artFolder);
 
 // Releases whatever either of the two above set up, images included.

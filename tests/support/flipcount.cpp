@@ -1,5 +1,6 @@
-// Preloaded into the game by bench/process.sh: counts SDL_Flip calls and
-// keeps the count, as eight bytes, in the file named by FLIPCOUNT_FILE.
+// Preloaded into the game by bench/process.sh and the pace tests: counts
+// SDL_Flip calls and keeps the count, as eight bytes, in the file named by
+// FLIPCOUNT_FILE.
 #include <SDL.h>
 #include <dlfcn.h>
 #include <fcntl.h>

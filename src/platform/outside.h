@@ -1,0 +1,14 @@
+// What the world around the game asks of the run: the window system, the
+// ending signals and, in the browser, the page.
+#pragma once
+
+struct Outside {
+    bool quit = false;       // the window was closed, or an ending signal came
+    bool saveNow = false;    // the run may be ended without a chance to save later
+    bool lookedAway = false; // the player turned to something else
+};
+
+// Called once at the top of every frame. Empties SDL's event queue: it holds
+// 128 events and drops new ones, quit included, once full, and nothing else
+// reads it. Each request is reported once.
+Outside PollOutside();

@@ -1,0 +1,16 @@
+# The browser build of the game: how Emscripten links it into tolvane.js and
+# tolvane.wasm (web/build.sh configures the top-level project with emcmake).
+set(library "${CMAKE_CURRENT_LIST_DIR}/library.js")
+set(pre "${CMAKE_CURRENT_LIST_DIR}/pre.js")
+set_target_properties(tolvane PROPERTIES LINK_DEPENDS "${library};${pre}" SUFFIX ".js")
+target_link_options(tolvane PRIVATE
+  # SDL_Delay (the frame loop's pacing) and the font's loading yield to the
+  # browser; without it SDL_Delay aborts on the main thread.
+  # No sleep is ever reached through a function pointer.
+  -sASYNCIFY "-sASYNCIFY_IMPORTS=['TTF_OpenFont']" -sASYNCIFY_IGNORE_INDIRECT=1
+  # main's return and exit() reach Module.onExit, so that the page can say so.
+  -sEXIT_RUNTIME=1
+  # The data package (images, font) is made apart by file_packager.py.
+  -sFORCE_FILESYSTEM=1 -lidbfs.js
+  -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
+  --js-library "${library}" --pre-js "${pre}")
