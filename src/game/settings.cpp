@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <sstream>
 
@@ -79,10 +78,13 @@ void saveSettings(std::ostream& out, const Game& game)
     writeValues(out, {game.fullscreen, game.spareFlag, game.highScore});
 }
 
+// Read through ReadSmallFile, never as a stream: a FIFO in its place would
+// block start-up, and a huge file would be read whole at exit.
 void loadSettingsFile(Game& game, const std::string& path)
 {
-    std::ifstream in(path);
-    if (in) {
+    const FileRead file = ReadSmallFile(path, kLargestSettingsFile);
+    if (file.status == FileRead::Read) {
+        std::istringstream in(file.bytes);
         loadSettings(in, game);
     }
 }
@@ -116,43 +118,79 @@ static std::string settingsText(const Game& game, int32_t best)
     return text.str();
 }
 
+static const char* const kLeftAlone = ", so it was left as it was";
+
+// A damaged file's bytes go to its ".bak", with the file's own permissions:
+// copied when small, renamed there when too large to be a settings file.
+static bool keepAside(const FileRead& now, const std::string& path, std::string& error,
+                      std::string* kept)
+{
+    const std::string backup = path + ".bak";
+    const bool done = now.status == FileRead::TooLarge
+        ? MoveAside(path, backup, error)
+        : ReplaceFile(backup, now.bytes, error, path);
+    if (!done) {
+        error = "its old contents could not be kept in " + backup + " (" + error + ")";
+        return false;
+    }
+    if (kept != nullptr) {
+        *kept = backup;
+    }
+    return true;
+}
+
 static bool replaceUnderLock(const Game& game, const std::string& path, std::string& error,
                              std::string* kept)
 {
-    const FileRead now = ReadWholeFile(path);
-    if (now.status == FileRead::Unreadable) {
-        error = std::string("it cannot be read (") + std::strerror(now.error)
-            + "), so it was left as it was";
+    const FileRead now = ReadSmallFile(path, kLargestSettingsFile);
+    switch (now.status) {
+    case FileRead::Unreadable:
+        error = std::string("it cannot be read (") + std::strerror(now.error) + ")" + kLeftAlone;
         return false;
-    }
-    int32_t best = game.highScore;
-    if (now.status == FileRead::Read) {
+    case FileRead::NotRegular:
+        error = std::string("it is ") + now.kind + ", not a regular file" + kLeftAlone;
+        return false;
+    case FileRead::TooLarge:
+        // Not read at start either, so it holds no best score of this run's.
+        if (!keepAside(now, path, error, kept)) {
+            return false;
+        }
+        return ReplaceFile(path, settingsText(game, game.highScore), error, path + ".bak");
+    case FileRead::Read: {
         const OnDisk disk = readOnDisk(now.bytes);
-        if (disk.hasBest && disk.best > best) {
-            best = disk.best;
+        const int32_t best
+            = disk.hasBest && disk.best > game.highScore ? disk.best : game.highScore;
+        if (!disk.clean && !keepAside(now, path, error, kept)) {
+            return false;
         }
-        if (!disk.clean) {
-            const std::string backup = path + ".bak";
-            if (!ReplaceFile(backup, now.bytes, error)) {
-                error = "its old contents could not be kept in " + backup + " (" + error + ")";
-                return false;
-            }
-            if (kept != nullptr) {
-                *kept = backup;
-            }
-        }
+        return ReplaceFile(path, settingsText(game, best), error);
     }
-    return ReplaceFile(path, settingsText(game, best), error);
+    case FileRead::Missing:
+        break;
+    }
+    return ReplaceFile(path, settingsText(game, game.highScore), error);
 }
 
 bool saveSettingsFile(const Game& game, const std::string& path, std::string& error,
-                      std::string* kept)
+                      std::string* kept, int lockPatienceMs, const std::function<void()>& onWait)
 {
-    const int lock = LockFolderOf(path, error);
-    if (lock == -1) {
+    std::string target;
+    if (!FollowLink(path, target, error)) {
+        error += kLeftAlone;
         return false;
     }
-    const bool saved = replaceUnderLock(game, path, error, kept);
+    const int lock = LockFolderOf(target, error, lockPatienceMs, onWait);
+    if (lock == kFolderNotMade || lock == kFolderBusy) {
+        if (lock == kFolderBusy) {
+            error += kLeftAlone;
+        }
+        return false;
+    }
+    // Without the lock another run could be writing its temporary right now.
+    if (lock != kFolderUnlocked) {
+        RemoveStaleTemporaries(target);
+    }
+    const bool saved = replaceUnderLock(game, target, error, kept);
     UnlockFolder(lock);
     return saved;
 }
@@ -161,7 +199,15 @@ bool saveSettingsAndReport(const Game& game, const char* occasion)
 {
     std::string error;
     std::string kept;
-    const bool saved = saveSettingsFile(game, kSettingsPath, error, &kept);
+    const auto sayWaiting = [] {
+        std::fprintf(stderr,
+                     "\nAnother program holds the lock on the folder of %s; waiting up to %d "
+                     "seconds for it to save the settings.\n",
+                     kSettingsPath,
+                     kSettingsLockPatienceMs / 1000);
+    };
+    const bool saved
+        = saveSettingsFile(game, kSettingsPath, error, &kept, kSettingsLockPatienceMs, sayWaiting);
     if (!kept.empty()) {
         std::fprintf(stderr,
                      "\nThe settings file %s did not read cleanly; its old contents are kept in "

@@ -2,12 +2,21 @@
 // one value a line.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <iosfwd>
 #include <string>
 
 struct Game;
 
 inline constexpr const char* kSettingsPath = "data/config/config.dat";
+
+// Three short lines: a file larger than this is damaged, and is neither read
+// nor copied.
+inline constexpr size_t kLargestSettingsFile = 4096;
+
+// How long a save waits for another program to let go of the folder's lock.
+inline constexpr int kSettingsLockPatienceMs = 10000;
 
 // Reads fullscreen, spareFlag and highScore in that order. Reading stops at
 // the first value that is missing or malformed; it and the later ones keep
@@ -18,21 +27,29 @@ void loadSettings(std::istream& in, Game& game);
 // a line of its own.
 void saveSettings(std::ostream& out, const Game& game);
 
-// A file that cannot be opened leaves the defaults in place.
+// A file that cannot be opened, is not a regular file or is larger than
+// kLargestSettingsFile leaves the defaults in place; nothing is reported.
 void loadSettingsFile(Game& game, const std::string& path);
 
 // Replaces the file in one step, creating its folder if needed, so that no
-// ending of the process and no full disk leaves a damaged file. The file is
-// read again first, under a lock on its folder: a best score another run
-// saved in the meantime is never lowered, and a file that exists but cannot
-// be read is left alone (false). A file that did not read cleanly keeps its
-// bytes in path + ".bak", whose name goes to `kept`. On failure, returns
-// false with the reason in `error`.
+// ending of the process and no full disk leaves a damaged file. A link is
+// kept: the file it leads to is replaced, in that file's folder. The file is
+// read again first, under a lock on its folder, waited for up to
+// `lockPatienceMs` (`onWait` is called when the wait begins): a best score
+// another run saved in the meantime is never lowered, and the game's own
+// temporary files that a killed save left there are removed. A file that
+// exists but cannot be read, or is not a regular file, is left alone
+// (false). A file that did not read cleanly keeps its bytes in its name +
+// ".bak" (copied, or, when too large to be a settings file, renamed there),
+// whose name goes to `kept`. On failure, returns false with the reason in
+// `error`.
 bool saveSettingsFile(const Game& game, const std::string& path, std::string& error,
-                      std::string* kept = nullptr);
+                      std::string* kept = nullptr, int lockPatienceMs = kSettingsLockPatienceMs,
+                      const std::function<void()>& onWait = {});
 
-// saveSettingsFile on kSettingsPath, saying on standard error where a
-// damaged file's bytes were kept and why a save failed. An unusual
+// saveSettingsFile on kSettingsPath, saying on standard error that it waits
+// for the folder's lock, where a damaged file's bytes were kept and why a
+// save failed. An unusual
 // `occasion` ("The display went away") is said first, and a save made on it
 // is reported even when it succeeds. True if the settings reached the file.
 bool saveSettingsAndReport(const Game& game, const char* occasion = nullptr);

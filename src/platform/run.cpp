@@ -40,7 +40,9 @@ void onStartUpTimeout(int)
 
 // Installed only where the signal is at its default, as a shell leaves
 // SIGINT ignored for a background job. SDL, finding these taken, leaves
-// them alone and no longer turns them into quit events of its own.
+// them alone and no longer turns them into quit events of its own. Calls
+// the signal interrupts are restarted, so that a read of an image or of the
+// settings file does not fail for it; the save retries those that are not.
 void catchSignal(int number)
 {
     struct sigaction current;
@@ -50,6 +52,7 @@ void catchSignal(int number)
     }
     struct sigaction action {};
     action.sa_handler = onEndingSignal;
+    action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
     sigaction(number, &action, nullptr);
 }

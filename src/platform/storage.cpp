@@ -14,14 +14,21 @@ mode_t NewFileMode()
 }
 
 // Some file systems cannot sync a folder; the rename has happened by then,
-// so only a real I/O error counts.
+// so only a real I/O error counts. A signal may interrupt either call.
 int SyncFolder(const std::string& folder)
 {
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd;
+    do {
+        fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         return 0;
     }
-    const int failure = fsync(fd) == 0 || errno != EIO ? 0 : errno;
+    int synced;
+    do {
+        synced = fsync(fd);
+    } while (synced != 0 && errno == EINTR);
+    const int failure = synced == 0 || errno != EIO ? 0 : errno;
     close(fd);
     return failure;
 }

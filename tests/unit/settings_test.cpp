@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <signal.h>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "game/game.h"
@@ -342,6 +346,398 @@ TEST_F(SettingsFile, SavesAtTheSameMomentAllSucceedAndKeepTheBest)
     }
     EXPECT_EQ(contents(path), "0\n1\n120\n");
     EXPECT_TRUE(othersIn(folder, {"config.dat"}).empty());
+}
+
+// What one start and save in a child process saw and did: for files that
+// could block or take the child's memory, the child is killed when it has
+// not finished within its bound, and the case fails.
+struct ChildSave {
+    bool finished = false;
+    int32_t loadedBest = -1;
+    bool saved = false;
+    std::string kept;
+    std::string error;
+};
+
+ChildSave loadAndSaveInChild(const fs::path& path, int32_t best)
+{
+    int fds[2];
+    if (pipe(fds) != 0) {
+        return {};
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        alarm(10);
+        Game game;
+        loadSettingsFile(game, path.string());
+        const int32_t loaded = game.highScore;
+        game.highScore = std::max(loaded, best);
+        std::string error;
+        std::string kept;
+        const bool saved = saveSettingsFile(game, path.string(), error, &kept);
+        const std::string out
+            = std::to_string(loaded) + "\n" + (saved ? "1" : "0") + "\n" + kept + "\n" + error;
+        _exit(write(fds[1], out.data(), out.size()) == ssize_t(out.size()) ? 0 : 1);
+    }
+    close(fds[1]);
+    std::string out;
+    char buffer[512];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) {
+        out.append(buffer, size_t(n));
+    }
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ChildSave result;
+    result.finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    std::istringstream lines(out);
+    std::string line;
+    if (result.finished && std::getline(lines, line)) {
+        result.loadedBest = std::stoi(line);
+        std::getline(lines, line);
+        result.saved = line == "1";
+        std::getline(lines, result.kept);
+        std::getline(lines, result.error);
+    }
+    return result;
+}
+
+// Where a link leads; empty if it is no link.
+fs::path linkOf(const fs::path& path)
+{
+    std::error_code ec;
+    return fs::read_symlink(path, ec);
+}
+
+ino_t inodeOf(const fs::path& path)
+{
+    struct stat found {};
+    lstat(path.c_str(), &found);
+    return found.st_ino;
+}
+
+// Each kind and size of thing that can stand at the settings file's name:
+// what the start reads from it, whether the save succeeds and what it says,
+// and what is left. Nothing blocks, and nothing large is read or copied.
+TEST_F(SettingsFile, EachKindAndSizeOfFileIsReadAndReplacedWithoutBlockingOrReadingItWhole)
+{
+    const uid_t nobody = 65534;
+    struct Case {
+        const char* what;
+        bool rootOnly;
+        std::function<void(const fs::path& file, const fs::path& elsewhere)> make;
+        int32_t loaded;
+        bool saved;
+        const char* said;  // part of the error, or of the kept name
+        std::function<void(const fs::path& file, const fs::path& elsewhere)> check;
+    };
+    ino_t before = 0;
+    const auto settingsIn = [](const char* text) {
+        return [text](const fs::path& file, const fs::path&) {
+            std::ofstream(file, std::ios::binary) << text;
+        };
+    };
+    const Case cases[] = {
+        {"a small regular file",
+         false,
+         settingsIn("1\n0\n250\n"),
+         250,
+         true,
+         "",
+         [&](const fs::path& file, const fs::path&) { EXPECT_EQ(contents(file), "1\n0\n300\n"); }},
+        {"a large file",
+         false,
+         [&](const fs::path& file, const fs::path&) {
+             std::ofstream(file, std::ios::binary) << "1\n0\n250\n" << std::string(8 << 20, '#');
+             before = inodeOf(file);
+         },
+         0,
+         true,
+         "config.dat.bak",
+         [&](const fs::path& file, const fs::path&) {
+             EXPECT_EQ(contents(file), "0\n1\n7\n");
+             EXPECT_EQ(inodeOf(file.string() + ".bak"), before) << "copied instead of renamed";
+         }},
+        {"a sparse file of 3 GB",
+         false,
+         [&](const fs::path& file, const fs::path&) {
+             std::ofstream(file) << "1\n0\n250\n";
+             fs::resize_file(file, 3ull << 30);
+             before = inodeOf(file);
+         },
+         0,
+         true,
+         "config.dat.bak",
+         [&](const fs::path& file, const fs::path&) {
+             EXPECT_EQ(contents(file), "0\n1\n7\n");
+             EXPECT_EQ(inodeOf(file.string() + ".bak"), before);
+             EXPECT_EQ(fs::file_size(file.string() + ".bak"), 3ull << 30);
+         }},
+        {"a FIFO",
+         false,
+         [](const fs::path& file, const fs::path&) { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); },
+         0,
+         false,
+         "it is a FIFO, not a regular file, so it was left as it was",
+         [](const fs::path& file, const fs::path&) {
+             EXPECT_TRUE(fs::is_fifo(fs::symlink_status(file)));
+             EXPECT_FALSE(fs::exists(file.string() + ".bak"));
+         }},
+        {"a link to a device",
+         false,
+         [](const fs::path& file, const fs::path&) { fs::create_symlink("/dev/zero", file); },
+         0,
+         false,
+         "it is a link to /dev/zero, which is a character device, not a regular file, so it was "
+         "left as it was",
+         [](const fs::path& file, const fs::path&) { EXPECT_EQ(linkOf(file), "/dev/zero"); }},
+        {"a link to a file elsewhere",
+         false,
+         [](const fs::path& file, const fs::path& elsewhere) {
+             std::ofstream(elsewhere / "real.dat") << "1\n0\n250\n";
+             fs::permissions(elsewhere / "real.dat", fs::perms(0640));
+             fs::create_symlink("../elsewhere/real.dat", file);
+         },
+         250,
+         true,
+         "",
+         [](const fs::path& file, const fs::path& elsewhere) {
+             EXPECT_EQ(linkOf(file), "../elsewhere/real.dat");
+             EXPECT_EQ(contents(elsewhere / "real.dat"), "1\n0\n300\n");
+             EXPECT_EQ(fs::status(elsewhere / "real.dat").permissions(), fs::perms(0640));
+             EXPECT_TRUE(othersIn(elsewhere, {"real.dat"}).empty());
+             EXPECT_TRUE(othersIn(file.parent_path(), {"config.dat"}).empty());
+         }},
+        {"a link to a file not made yet",
+         false,
+         [](const fs::path& file, const fs::path& elsewhere) {
+             fs::create_symlink(elsewhere / "new.dat", file);
+         },
+         0,
+         true,
+         "",
+         [](const fs::path& file, const fs::path& elsewhere) {
+             EXPECT_TRUE(fs::is_symlink(file));
+             EXPECT_EQ(contents(elsewhere / "new.dat"), "0\n1\n7\n");
+         }},
+        // Root, replacing a file through a link someone else planted.
+        {"another user's link to root's file",
+         true,
+         [&](const fs::path& file, const fs::path& elsewhere) {
+             std::ofstream(elsewhere / "roots.dat") << "precious\n";
+             fs::create_symlink(elsewhere / "roots.dat", file);
+             ASSERT_EQ(lchown(file.c_str(), nobody, nobody), 0);
+         },
+         0,
+         false,
+         "roots.dat, which belongs to another user, so it was left as it was",
+         [](const fs::path&, const fs::path& elsewhere) {
+             EXPECT_EQ(contents(elsewhere / "roots.dat"), "precious\n");
+         }},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        if (c.rootOnly && geteuid() != 0) {
+            continue;
+        }
+        SCOPED_TRACE(c.what);
+        const fs::path root = folder / std::to_string(index++);
+        fs::create_directories(root / "config");
+        fs::create_directories(root / "elsewhere");
+        const fs::path file = root / "config" / "config.dat";
+        c.make(file, root / "elsewhere");
+        const ChildSave result = loadAndSaveInChild(file, c.loaded == 250 ? 300 : 7);
+        EXPECT_TRUE(result.finished) << "blocked, ran out of memory or crashed";
+        if (!result.finished) {
+            continue;
+        }
+        EXPECT_EQ(result.loadedBest, c.loaded);
+        EXPECT_EQ(result.saved, c.saved) << result.error;
+        const std::string said = c.saved ? result.kept : result.error;
+        if (c.said[0] == '\0') {
+            EXPECT_EQ(said, "");
+        } else {
+            EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        }
+        c.check(file, root / "elsewhere");
+    }
+}
+
+// A save killed mid-write leaves its temporary file; the next save removes
+// it, and nothing but the game's own names and regular files.
+TEST_F(SettingsFile, StaleTemporaryFilesOfTheGamesOwnAreRemoved)
+{
+    enum Kind { File, Link, Folder };
+    const struct {
+        const char* name;
+        Kind kind;
+        bool removed;
+    } cases[] = {
+        {"config.dat.A1b2C3", File, true},
+        {"config.dat.zzzzzz", File, true},
+        {"config.dat.bak.Q9w8E7", File, true},
+        {"config.dat.R2d2C3", Link, false},
+        {"config.dat.F0ld3r", Folder, false},
+        {"config.dat.tmp", File, false},
+        {"config.dat.A1b2C3D", File, false},
+        {"config.dat.A1b-C3", File, false},
+        {"other.dat.A1b2C3", File, false},
+        {"config.dat.bak", File, false},
+    };
+    const fs::path path = folder / "config.dat";
+    std::ofstream(path) << "0\n1\n5\n";
+    std::ofstream(folder / "target") << "kept\n";
+    for (const auto& c : cases) {
+        switch (c.kind) {
+        case File:
+            std::ofstream(folder / c.name) << "0\n1\n4\n";
+            break;
+        case Link:
+            fs::create_symlink(folder / "target", folder / c.name);
+            break;
+        case Folder:
+            fs::create_directory(folder / c.name);
+            break;
+        }
+    }
+    Game game;
+    std::string error;
+    ASSERT_TRUE(saveSettingsFile(game, path.string(), error)) << error;
+    for (const auto& c : cases) {
+        EXPECT_EQ(!fs::exists(fs::symlink_status(folder / c.name)), c.removed) << c.name;
+    }
+    EXPECT_EQ(contents(folder / "target"), "kept\n");
+    EXPECT_EQ(contents(path), "0\n1\n5\n");
+}
+
+// A run as root (sudo) replaces a player's file: it stays the player's, with
+// its bits, and the player's next run reads it and saves again.
+TEST_F(SettingsFile, ARunAsRootKeepsTheFilesOwnerAndGroup)
+{
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to own a file for another user";
+    }
+    const uid_t player = 65534;
+    const struct {
+        const char* before;
+        const char* after;
+        const char* bak;  // nullptr: none
+    } cases[] = {
+        {"0\n1\n250\n", "1\n1\n250\n", nullptr},
+        {"0\n1\n250\nthe end\n", "1\n1\n250\n", "0\n1\n250\nthe end\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        ASSERT_EQ(chown(folder.c_str(), player, player), 0);
+        const fs::path path = folder / "config.dat";
+        std::ofstream(path, std::ios::binary) << c.before;
+        ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+        ASSERT_EQ(chown(path.c_str(), player, player), 0);
+        Game game;
+        loadSettingsFile(game, path.string());
+        game.fullscreen = true;
+        std::string error;
+        ASSERT_TRUE(saveSettingsFile(game, path.string(), error)) << error;
+        for (const std::string& name : {path.string(), path.string() + ".bak"}) {
+            struct stat after {};
+            if (stat(name.c_str(), &after) != 0) {
+                continue;
+            }
+            EXPECT_EQ(after.st_uid, player) << name;
+            EXPECT_EQ(after.st_gid, player) << name;
+            EXPECT_EQ(after.st_mode & 07777, 0600u) << name;
+        }
+        EXPECT_EQ(contents(path), c.after);
+        if (c.bak != nullptr) {
+            EXPECT_EQ(contents(path.string() + ".bak"), c.bak);
+        }
+        const int status = inChild([&] {
+            if (setgid(player) != 0 || setuid(player) != 0) {
+                return false;
+            }
+            Game later;
+            loadSettingsFile(later, path.string());
+            std::string laterError;
+            return later.highScore == 250 && later.fullscreen
+                && saveSettingsFile(later, path.string(), laterError);
+        });
+        EXPECT_EQ(status, 0) << "the player's next run could not read or save the file";
+    }
+}
+
+// Another program holds the folder's lock: the save waits for it, through
+// signals that interrupt the wait (caught without SA_RESTART, as the game's
+// are), never writes meanwhile, and then keeps the better best score; or it
+// gives up once its patience is out and leaves the file as it was.
+TEST_F(SettingsFile, AHeldLockIsWaitedForWithinItsBoundAndNeverWrittenThrough)
+{
+    const struct {
+        const char* what;
+        const char* holderWrites;  // nullptr: never lets go
+        bool saved;
+        const char* after;
+    } cases[] = {
+        {"let go, with a better score", "0\n1\n50\n", true, "1\n1\n50\n"},
+        {"let go, with a worse score", "0\n1\n7\n", true, "1\n1\n31\n"},
+        {"never let go", nullptr, false, "0\n1\n31\n"},
+    };
+    const fs::path path = folder / "config.dat";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(path, std::ios::binary) << "0\n1\n31\n";
+        const int held = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_EQ(flock(held, LOCK_EX), 0);
+        int waiting[2];
+        ASSERT_EQ(pipe(waiting), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            // The lock belongs to the open folder, which the fork shares.
+            close(held);
+            close(waiting[0]);
+            struct sigaction action {};
+            action.sa_handler = [](int) {};
+            sigaction(SIGUSR1, &action, nullptr);
+            Game game;
+            game.fullscreen = true;
+            game.highScore = 31;
+            std::string error;
+            int waits = 0;
+            const bool saved = saveSettingsFile(
+                game, path.string(), error, nullptr, c.holderWrites != nullptr ? 8000 : 1500, [&] {
+                    ++waits;
+                    (void)!write(waiting[1], "w", 1);
+                });
+            const bool said = saved
+                || error.find("another program held the lock on its folder, " + folder.string()
+                              + ", for 1500 ms, so it was left as it was")
+                    != std::string::npos;
+            _exit(saved == c.saved && said && waits == 1 ? 0 : 1);
+        }
+        close(waiting[1]);
+        char byte = 0;
+        ASSERT_EQ(read(waiting[0], &byte, 1), 1) << "the save did not wait";
+        close(waiting[0]);
+        for (int i = 0; i < 3; ++i) {
+            kill(child, SIGUSR1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        EXPECT_EQ(contents(path), "0\n1\n31\n") << "written while the lock was held";
+        if (c.holderWrites != nullptr) {
+            std::ofstream(path, std::ios::binary) << c.holderWrites;
+            close(held);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        if (c.holderWrites == nullptr) {
+            close(held);
+        }
+        EXPECT_EQ(contents(path), c.after);
+        EXPECT_TRUE(othersIn(folder, {"config.dat"}).empty());
+    }
 }
 
 }  // namespace
