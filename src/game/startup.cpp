@@ -58,10 +58,12 @@ static bool videoDriverUsable()
 
 // The window manager's icon for the window; it must be set before the video
 // mode. Loaded as it is, alpha kept, since SDL_DisplayFormat would drop the
-// clear part. A missing file only leaves the window without its icon.
+// clear part. A missing or refused file only leaves the window without its
+// icon; kLargestIcon keeps it within what the X server takes in one request
+// (a larger one ends the run).
 static void setWindowIcon()
 {
-    SDL_Surface* icon = IMG_Load(kWindowIconPath);
+    SDL_Surface* icon = LoadPng(kWindowIconPath, kLargestIcon);
     if (icon != nullptr) {
         SDL_WM_SetIcon(icon, nullptr);
         SDL_FreeSurface(icon);

@@ -1,13 +1,14 @@
 // Keyboard, random numbers, images, blits and number text.
 #include "util/util.h"
 
-#include <SDL_image.h>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 
+#include "platform/files.h"
 #include "platform/opaque_copy.h"
+#include "platform/picture.h"
+#include "util/png.h"
 
 bool CheckKey(SDLKey key)
 {
@@ -83,54 +84,58 @@ int32_t ClampToInt32(int64_t value)
     return static_cast<int32_t>(value);
 }
 
-// A PNG's size stands in its header: the signature, then the IHDR chunk
-// with the width and height as big-endian 32-bit numbers.
-static bool ReadPngSize(const char* path, uint32_t& width, uint32_t& height)
+// Why the file may not be decoded, said in SDL's error; false if it may.
+static bool Refused(const FileRead& file, int largest)
 {
-    unsigned char header[24];
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) {
-        return false;
+    switch (file.status) {
+    case FileRead::Missing:
+    case FileRead::Unreadable:
+        SDL_SetError("%s", std::strerror(file.error));
+        return true;
+    case FileRead::NotRegular:
+        SDL_SetError("%s, not a regular file", file.kind);
+        return true;
+    case FileRead::TooLarge:
+        SDL_SetError("%lld bytes, more than %zu", file.size, kLargestImageFile);
+        return true;
+    case FileRead::Read:
+        break;
     }
-    const bool read = std::fread(header, 1, sizeof header, file) == sizeof header;
-    std::fclose(file);
-    static const unsigned char kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (!read || std::memcmp(header, kSignature, 8) != 0
-        || std::memcmp(header + 12, "IHDR", 4) != 0) {
-        return false;
-    }
-    const auto bigEndian = [&](int at) {
-        return uint32_t(header[at]) << 24 | uint32_t(header[at + 1]) << 16
-            | uint32_t(header[at + 2]) << 8 | uint32_t(header[at + 3]);
-    };
-    width = bigEndian(16);
-    height = bigEndian(20);
-    return true;
-}
-
-// A small file may declare a huge picture, and decoding it would take
-// gigabytes and seconds behind a black window; the size is checked first.
-static bool Oversized(const char* path)
-{
     uint32_t width = 0;
     uint32_t height = 0;
-    if (!ReadPngSize(path, width, height) || (width <= kLargestImage && height <= kLargestImage)) {
-        return false;
+    if (!ReadPngSize(file.bytes, width, height)) {
+        SDL_SetError("not a PNG picture");
+        return true;
     }
-    SDL_SetError("%u x %u pixels, larger than %d x %d",
-                 unsigned(width),
-                 unsigned(height),
-                 kLargestImage,
-                 kLargestImage);
-    return true;
+    if (width > uint32_t(largest) || height > uint32_t(largest)) {
+        SDL_SetError("%u x %u pixels, larger than %d x %d",
+                     unsigned(width),
+                     unsigned(height),
+                     largest,
+                     largest);
+        return true;
+    }
+    if (!PngIsWhole(file.bytes)) {
+        SDL_SetError("a PNG picture cut short or damaged");
+        return true;
+    }
+    return false;
+}
+
+// Read whole and checked first: a small file may declare a huge picture,
+// and decoding it would take gigabytes and seconds behind a black window.
+SDL_Surface* LoadPng(const char* path, int largest)
+{
+    const FileRead file = ReadSmallFile(path, kLargestImageFile);
+    if (Refused(file, largest)) {
+        return nullptr;
+    }
+    return DecodePng(path, file.bytes);
 }
 
 SDL_Surface* LoadImage(const char* path)
 {
-    if (Oversized(path)) {
-        return nullptr;
-    }
-    SDL_Surface* loaded = IMG_Load(path);
+    SDL_Surface* loaded = LoadPng(path, kLargestImage);
     if (loaded == nullptr) {
         return nullptr;
     }

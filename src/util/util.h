@@ -3,6 +3,7 @@
 #pragma once
 
 #include <SDL.h>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -39,11 +40,25 @@ std::string IntToChar(int32_t value);
 // out in 64 bits and brought back through here.
 int32_t ClampToInt32(int64_t value);
 
-// The file converted to the display's format (alpha channel dropped),
-// or nullptr, with the reason in SDL's error, if it cannot be loaded or
-// converted, or is a PNG wider or taller than kLargestImage (refused before
-// it is decoded).
+// Every picture the game loads is a PNG file. Anything else is refused
+// before any decoder sees it: whatever is not a regular file (a FIFO would
+// block, a device never end), a file of more than kLargestImageFile bytes,
+// content that is not PNG (other formats' decoders are where small files
+// declaring huge pictures have crashed the game or taken gigabytes), and a
+// PNG whose header declares more than `largest` pixels either way.
+inline constexpr size_t kLargestImageFile = size_t(16) << 20;
+// The playfield's images; the window icon, which the window system must
+// take, has a bound of its own.
 inline constexpr int kLargestImage = 4096;
+inline constexpr int kLargestIcon = 512;
+
+// The file decoded as it is (alpha kept), or nullptr with the reason in
+// SDL's error.
+SDL_Surface* LoadPng(const char* path, int largest);
+
+// LoadPng within kLargestImage, converted to the display's format (alpha
+// channel dropped); nullptr, with the reason in SDL's error, if it cannot
+// be loaded or converted.
 SDL_Surface* LoadImage(const char* path);
 
 // Blits the whole source at (x, y) with one alpha for the whole surface
