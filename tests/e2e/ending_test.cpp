@@ -2,7 +2,9 @@
 // window's close, signals, the display going away or never answering, and
 // other runs saving into the same folder.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -191,6 +193,51 @@ TEST(Endings, PairsOfRunsEndingTogetherAllSave)
         EXPECT_EQ(one.waitForExit(), 0) << "pair " << pair << ": " << one.standardError();
         EXPECT_EQ(other.waitForExit(), 0) << "pair " << pair << ": " << other.standardError();
         EXPECT_EQ(sandbox.readSettings(), settings) << "pair " << pair;
+    }
+}
+
+// Another program holds the settings folder's lock as the game ends: the
+// game says that it waits, goes on waiting through a second and a third
+// SIGTERM without writing, and once the lock is let go saves the better of
+// the two best scores.
+TEST(Endings, ASaveWaitsForAHeldLockThroughMoreSignalsThenKeepsTheBetterScore)
+{
+    const struct {
+        const char* holderWrites;
+        const char* after;
+    } cases[] = {
+        {"0\n1\n50\n", "1\n1\n50\n"},
+        {"0\n1\n7\n", "1\n1\n31\n"},
+    };
+    const std::string waiting = "\nAnother program holds the lock on the folder of "
+                                "data/config/config.dat; waiting up to 10 seconds for it to save "
+                                "the settings.\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.holderWrites);
+        Sandbox sandbox;
+        sandbox.writeSettings("0\n1\n31\n");
+        GameRun game(sandbox);
+        ASSERT_FALSE(game.waitForWindow().empty()) << game.standardError();
+        game.hold("f");
+        const fs::path folder = sandbox.root() / "data/config";
+        const int held = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_EQ(flock(held, LOCK_EX), 0);
+        game.signal(SIGTERM);
+        for (int i = 0; i < 100 && game.standardError() != waiting; ++i) {
+            std::this_thread::sleep_for(50ms);
+        }
+        EXPECT_EQ(game.standardError(), waiting);
+        for (int i = 0; i < 2; ++i) {
+            game.signal(SIGTERM);
+            std::this_thread::sleep_for(200ms);
+        }
+        EXPECT_EQ(game.waitForExit(300ms), -1) << "ended while the lock was held";
+        EXPECT_EQ(sandbox.readSettings(), "0\n1\n31\n") << "written while the lock was held";
+        sandbox.writeSettings(c.holderWrites);
+        close(held);
+        EXPECT_EQ(game.waitForExit(), 0) << game.standardError();
+        EXPECT_EQ(sandbox.readSettings(), c.after);
+        EXPECT_EQ(game.standardError(), waiting);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -133,6 +134,15 @@ void Sandbox::writeSettings(const std::string& content) const
 
 std::optional<std::string> Sandbox::readSettings() const
 {
+    // Never read whole what a test may have put there: a FIFO, a device, a
+    // file of gigabytes.
+    std::error_code ec;
+    if (fs::exists(settingsPath(), ec) && !fs::is_regular_file(settingsPath(), ec)) {
+        return "(not a regular file)";
+    }
+    if (const uintmax_t size = fs::file_size(settingsPath(), ec); !ec && size > 65536) {
+        return "(" + std::to_string(size) + " bytes)";
+    }
     std::ifstream in(settingsPath(), std::ios::binary);
     if (!in) {
         return std::nullopt;
@@ -353,8 +363,10 @@ int GameRun::waitForExit(std::chrono::milliseconds timeout)
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {
         int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        rusage usage{};
+        if (wait4(pid_, &status, WNOHANG, &usage) == pid_) {
             pid_ = -1;
+            peakKb_ = usage.ru_maxrss;
             return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         }
         sleepFor(0.02);

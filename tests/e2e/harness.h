@@ -40,6 +40,8 @@ public:
     fs::path root() const { return root_; }
     fs::path settingsPath() const { return root_ / "data/config/config.dat"; }
     void writeSettings(const std::string& content) const;
+    // The settings file's bytes; what it is instead, when it is not a small
+    // regular file; nullopt when there is none.
     std::optional<std::string> readSettings() const;
 
 private:
@@ -101,10 +103,13 @@ public:
     // Exit status, or -1 if still running after the timeout (then killed).
     int waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(15));
     std::string standardError() const;
+    // The run's peak resident memory in KB, once waitForExit has seen it end.
+    long peakMemoryKb() const { return peakKb_; }
 
 private:
     void focus();
     pid_t pid_ = -1;
+    long peakKb_ = 0;
     fs::path errPath_;
     std::string window_;
 };

@@ -1,10 +1,13 @@
 // Start-up, the settings file and the ways a run ends, on the real binary.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
 #include <thread>
 
+#include "crafted_images.h"
 #include "harness.h"
 
 namespace e2e {
@@ -231,6 +234,123 @@ TEST(Startup, FullScreenShowsTheWholePictureScaled)
     game.hold("Escape");
     EXPECT_EQ(game.waitForExit(), 0);
     EXPECT_EQ(sandbox.readSettings(), "1\n1\n0\n");
+}
+
+// Whatever stands at the settings file's name, the game starts, plays and
+// ends: it reads only a small regular file, never waits on one, and at the
+// end says what it did with anything else.
+TEST(Startup, NoKindOrSizeOfSettingsFileHoldsTheGameUp)
+{
+    const std::string leftAlone = "\nCan't save the settings to data/config/config.dat: ";
+    const struct {
+        const char* what;
+        std::function<void(const Sandbox&)> make;
+        int status;
+        std::string said;
+        std::function<void(const Sandbox&)> check;
+    } cases[] = {
+        {"a FIFO",
+         [](const Sandbox& s) { ASSERT_EQ(mkfifo(s.settingsPath().c_str(), 0600), 0); },
+         1,
+         leftAlone + "it is a FIFO, not a regular file, so it was left as it was.\n",
+         [](const Sandbox& s) { EXPECT_TRUE(fs::is_fifo(fs::symlink_status(s.settingsPath()))); }},
+        {"a link to a device",
+         [](const Sandbox& s) { fs::create_symlink("/dev/zero", s.settingsPath()); },
+         1,
+         leftAlone
+             + "it is a link to /dev/zero, which is a character device, not a regular file, so it "
+               "was left as it was.\n",
+         [](const Sandbox& s) { EXPECT_TRUE(fs::is_symlink(s.settingsPath())); }},
+        {"a sparse file of 3 GB",
+         [](const Sandbox& s) {
+             s.writeSettings("0\n1\n31\n");
+             fs::resize_file(s.settingsPath(), 3ull << 30);
+         },
+         0,
+         "\nThe settings file data/config/config.dat did not read cleanly; its old contents are "
+         "kept in data/config/config.dat.bak.\n",
+         [](const Sandbox& s) {
+             EXPECT_EQ(s.readSettings(), "1\n1\n0\n");
+             std::error_code ec;
+             EXPECT_EQ(fs::file_size(s.settingsPath().string() + ".bak", ec), 3ull << 30);
+         }},
+        {"a link to a file elsewhere",
+         [](const Sandbox& s) {
+             fs::create_directories(s.root() / "dotfiles");
+             std::ofstream(s.root() / "dotfiles/tolvane.dat") << "0\n1\n31\n";
+             fs::create_symlink("../../dotfiles/tolvane.dat", s.settingsPath());
+         },
+         0,
+         "",
+         [](const Sandbox& s) {
+             EXPECT_TRUE(fs::is_symlink(s.settingsPath()));
+             std::ifstream in(s.root() / "dotfiles/tolvane.dat");
+             EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "1\n1\n31\n");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sandbox sandbox;
+        c.make(sandbox);
+        GameRun game(sandbox);
+        const bool opened = !game.waitForWindow().empty();
+        EXPECT_TRUE(opened) << "held up before the window: " << game.standardError();
+        if (!opened) {
+            continue;
+        }
+        game.hold("f");
+        game.hold("Escape");
+        EXPECT_EQ(game.waitForExit(), c.status);
+        EXPECT_EQ(game.standardError(), c.said);
+        c.check(sandbox);
+    }
+}
+
+// An image that is not a small regular PNG file ends the start with its
+// reason, at once and in little memory: no decoder other than PNG's sees it,
+// and a FIFO is never opened to wait on.
+TEST(Startup, AnImageThatIsNotASmallRegularPngEndsTheStartWithItsReason)
+{
+    const auto bytes = [](std::string content) {
+        return
+            [content](const fs::path& path) { std::ofstream(path, std::ios::binary) << content; };
+    };
+    const std::string start = "\nCan't load the image data/art/enemy.png (";
+    const std::string end = "). Sorry, but you are finished here.\n";
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        const char* reason;
+    } cases[] = {
+        {"a GIF claiming 16384 x 16384", bytes(CraftedGif(16384, 16384)), "not a PNG picture"},
+        {"a JPEG claiming 16000 x 16000", bytes(CraftedJpeg(16000, 16000)), "not a PNG picture"},
+        {"a PNG cut short",
+         [](const fs::path& path) {
+             std::ifstream in(path, std::ios::binary);
+             const std::string whole(std::istreambuf_iterator<char>(in), {});
+             in.close();
+             std::ofstream(path, std::ios::binary) << whole.substr(0, whole.size() / 2);
+         },
+         "a PNG picture cut short or damaged"},
+        {"a FIFO",
+         [](const fs::path& path) {
+             fs::remove(path);
+             ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+         },
+         "a FIFO, not a regular file"},
+    };
+    const long kPeakBoundKb = 100 * 1024;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sandbox sandbox;
+        sandbox.writeSettings("0\n1\n31\n");
+        c.make(sandbox.root() / "data/art/enemy.png");
+        GameRun game(sandbox);
+        EXPECT_EQ(game.waitForExit(), 1);
+        EXPECT_EQ(game.standardError(), start + c.reason + end);
+        EXPECT_LT(game.peakMemoryKb(), kPeakBoundKb);
+        EXPECT_EQ(sandbox.readSettings(), "0\n1\n31\n");
+    }
 }
 
 }  // namespace

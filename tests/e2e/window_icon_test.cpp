@@ -1,10 +1,15 @@
 // The window's icon as the window manager reads it (_NET_WM_ICON), and a
-// game that plays on without one when the icon file is missing.
+// game that plays on without one when the icon file is missing or bad.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <fstream>
+#include <functional>
 #include <sstream>
 #include <vector>
 
+#include "crafted_images.h"
 #include "harness.h"
 
 namespace e2e {
@@ -28,24 +33,55 @@ std::vector<uint32_t> windowIcon(const std::string& window)
     return values;
 }
 
-TEST(WindowIcon, TheWindowShowsTheIconAndAMissingFileChangesNothingElse)
+// The icon as made is shown; an icon that is missing, larger than the window
+// system takes, not PNG, cut short or not a regular file is skipped, and
+// the game plays and ends as ever.
+TEST(WindowIcon, TheWindowShowsTheIconAndABadOrMissingOneChangesNothingElse)
 {
+    const auto bytes = [](std::string content) {
+        return
+            [content](const fs::path& path) { std::ofstream(path, std::ios::binary) << content; };
+    };
     const struct {
-        bool iconFile;
-    } cases[] = {{true}, {false}};
+        const char* what;
+        std::function<void(const fs::path&)> make;  // nullptr: the icon as made
+    } cases[] = {
+        {"the icon as made", nullptr},
+        {"no icon file", [](const fs::path& path) { fs::remove(path); }},
+        {"a PNG of 2048 x 2048",
+         [](const fs::path& path) {
+             Shell("convert -size 2048x2048 xc:'#336699' PNG32:'" + path.string() + "'");
+         }},
+        {"a GIF claiming 16384 x 16384", bytes(CraftedGif(16384, 16384))},
+        {"a PNG cut short",
+         [](const fs::path& path) {
+             std::ifstream in(path, std::ios::binary);
+             const std::string whole(std::istreambuf_iterator<char>(in), {});
+             in.close();
+             std::ofstream(path, std::ios::binary) << whole.substr(0, whole.size() / 2);
+         }},
+        {"a FIFO",
+         [](const fs::path& path) {
+             fs::remove(path);
+             ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+         }},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.iconFile ? "with data/art/icon.png" : "without data/art/icon.png");
+        SCOPED_TRACE(c.what);
         Sandbox sandbox;
         const fs::path iconPath = sandbox.root() / "data/art/icon.png";
         const Screenshot file = ReadImage(iconPath);
-        if (!c.iconFile) {
-            fs::remove(iconPath);
+        if (c.make) {
+            c.make(iconPath);
         }
         GameRun game(sandbox);
         const std::string window = game.waitForWindow();
-        ASSERT_FALSE(window.empty()) << game.standardError();
+        EXPECT_FALSE(window.empty()) << game.standardError();
+        if (window.empty()) {
+            continue;
+        }
         const std::vector<uint32_t> icon = windowIcon(window);
-        if (c.iconFile) {
+        if (!c.make) {
             ASSERT_GE(icon.size(), 2u) << "the window has no icon";
             const int w = int(icon[0]);
             const int h = int(icon[1]);

@@ -100,8 +100,13 @@ protected:
     }
     void TearDown() override { fs::remove_all(folder); }
 
+    // A large file is not read: a failure would print it whole.
     static std::string contents(const fs::path& path)
     {
+        std::error_code ec;
+        if (const uintmax_t size = fs::file_size(path, ec); !ec && size > 65536) {
+            return "(" + std::to_string(size) + " bytes)";
+        }
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
