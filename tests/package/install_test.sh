@@ -2,8 +2,10 @@
 # `cmake --install` into a scratch prefix gives the whole installed layout,
 # and the launcher runs the game from anywhere: from /, with the player's
 # folder under HOME or XDG_DATA_HOME, and again after the whole prefix has
-# moved (the link to the images follows). Headless: SDL's dummy video driver,
-# and SIGTERM, which the game takes as a request to quit, instead of Escape.
+# moved (the link to the images follows); and it refuses a relative, empty
+# or missing HOME and anything but a link at data/art. Headless: SDL's dummy
+# video driver, and SIGTERM, which the game takes as a request to quit,
+# instead of Escape.
 # Usage: install_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -95,4 +97,53 @@ from="$work/cwd" run_game "$work/moved" HOME="$work/home" XDG_DATA_HOME=relative
 [ "$status" -eq 0 ] || fail "with a relative XDG_DATA_HOME: status $status"
 expect_player_folder "$work/home/.local/share/tolvane" "$work/moved"
 [ ! -e "$work/cwd/relative" ] || fail "a relative XDG_DATA_HOME was used"
+# What the launcher refuses, with its message and status 1, before the game
+# starts: a HOME that would put the player's folder wherever the command was
+# started, and anything but a link where the images' link goes, which is the
+# player's. A launcher that started the game anyway is ended by timeout.
+refuse() {
+    local what=$1 message=$2
+    shift 2
+    local status=0
+    (cd "$work/cwd" && exec timeout -s TERM 20 env -i PATH=/usr/bin:/bin SDL_VIDEODRIVER=dummy \
+        ${LSAN_OPTIONS:+LSAN_OPTIONS="$LSAN_OPTIONS"} "$@" "$work/moved/games/tolvane") \
+        >/dev/null 2>"$work/stderr" || status=$?
+    [ "$status" -eq 1 ] || fail "$what: status $status, not 1"
+    [ "$(cat "$work/stderr")" = "$message" ] || fail "$what: said \"$(cat "$work/stderr")\""
+}
+for home in relative/home "" unset; do
+    if [ "$home" = unset ]; then
+        refuse "no HOME" "tolvane: HOME is not set; set it to your home folder"
+    else
+        refuse "HOME=\"$home\"" \
+            "tolvane: HOME is \"$home\", not an absolute path; set it to your home folder" \
+            HOME="$home"
+    fi
+    [ -z "$(ls -A "$work/cwd")" ] || fail "HOME=\"$home\": made $(ls -A "$work/cwd") where it started"
+done
+player="$work/home/.local/share/tolvane"
+for kind in file folder fifo; do
+    rm -rf "$player/data/art"
+    case $kind in
+    file) echo "the player's" >"$player/data/art" ;;
+    folder) mkdir "$player/data/art" ;;
+    fifo) mkfifo "$player/data/art" ;;
+    esac
+    case $kind in
+    file) said="a file" ;;
+    folder) said="a folder" ;;
+    fifo) said="not a link" ;;
+    esac
+    refuse "data/art as a $kind" \
+        "tolvane: $player/data/art is $said; move it away so that the game's images can be linked there" \
+        HOME="$work/home"
+    case $kind in
+    file) [ "$(cat "$player/data/art")" = "the player's" ] || fail "the file at data/art was replaced" ;;
+    folder) if [ ! -d "$player/data/art" ] || [ -L "$player/data/art" ]; then
+        fail "the folder at data/art was replaced"
+    fi ;;
+    fifo) [ -p "$player/data/art" ] || fail "the FIFO at data/art was replaced" ;;
+    esac
+done
+rm -rf "$player/data/art"
 echo "install test: passed"
