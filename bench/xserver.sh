@@ -2,11 +2,14 @@
 # wait for the game's window on it.
 
 # Starts Xvfb on a free display and exports DISPLAY; sets `work` to a scratch
-# folder. Both go when the script exits.
+# folder. Both go when the script exits. -noreset: by default an X server
+# resets whenever its last client leaves, and a client connecting during the
+# reset fails; here every xdotool call and every game run is at times the
+# last client, so a game starting just as xdotool ends found no display.
 start_private_xserver() {
     work=$(mktemp -d)
     exec 3<> "$work/display"
-    Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset >/dev/null 2>&1 &
     xvfb=$!
     trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
     for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
