@@ -11,6 +11,6 @@ SDL_Surface* DecodePng(const std::string&, const std::string& bytes)
         return nullptr;
     }
     SDL_Surface* picture = IMG_LoadPNG_RW(source);
-    SDL_FreeRW(source);
+    SDL_RWclose(source);
     return picture;
 }
