@@ -8,6 +8,7 @@
 
 #include "game/font.h"
 #include "game/game.h"
+#include "platform/pad.h"
 #include "platform/present.h"
 #include "platform/run.h"
 #include "util/util.h"
@@ -41,6 +42,7 @@ static void startSdl()
         fatalExit(std::string("SDL init failed.") + kFinished);
     }
     SDL_InitSubSystem(SDL_INIT_AUDIO);
+    StartPads();
 }
 
 // With no display SDL quietly falls back to its off-screen driver and the
