@@ -224,7 +224,7 @@ mergeInto(LibraryManager.library, {
   // The page's on-screen controls (web/page/touch.js): the TouchBit's of
   // src/platform/touch.h that a finger holds.
   tolvane_touch_held: function() {
-    return Module.tolvaneTouchHeld | 0;
+    return window.tolvaneTouchHeld | 0;
   },
 
   tolvane_take_page_hidden: function() {
