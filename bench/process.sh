@@ -13,7 +13,9 @@
 #
 #   bench/process.sh [[LABEL=]GAME_BINARY ...]
 #     RUNS=5 PHASE_SECONDS=10 by default; with several games each run pairs
-#     every one of them with a floor run of its own. PUMP_PROBE=N adds, to
+#     every one of them with a floor run of its own. A label ending in
+#     "+pad" runs its game with an idle gamepad connected (the virtual pad
+#     of tests/support/virtual_pad.cpp, preloaded). PUMP_PROBE=N adds, to
 #     each run, a probe that pumps N times a frame: the cost of one pump.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,8 +26,9 @@ phase=${PHASE_SECONDS:-10}
 pump_probe=${PUMP_PROBE:-}
 
 cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DTOLVANE_BENCH=ON >/dev/null
-cmake --build build/bench -j"$(nproc)" --target tolvane flipcount floor_probe >/dev/null
+cmake --build build/bench -j"$(nproc)" --target tolvane flipcount virtual_pad floor_probe >/dev/null
 counter="$PWD/build/bench/tests/support/libflipcount.so"
+virtual_pad="$PWD/build/bench/tests/support/libvirtual_pad.so"
 probe="$PWD/build/bench/bench/floor_probe"
 [ $# -gt 0 ] || set -- "game=$PWD/build/bench/tolvane"
 labels=()
@@ -80,10 +83,11 @@ measure() {
 # Prints the title's "own_ms x_ms own_percent frames_per_second", the same
 # in play, and the peak memory in MB.
 measure_game() {
-    local game=$1 dir=$2
+    local game=$1 dir=$2 preload=$counter
+    [[ "$3" == *+pad ]] && preload="$counter $virtual_pad"
     mkdir -p "$dir/data/config"
     ln -s "$PWD/data/art" "$dir/data/art"
-    (cd "$dir" && FLIPCOUNT_FILE="$dir/flips" LD_PRELOAD="$counter" exec "$game") &
+    (cd "$dir" && FLIPCOUNT_FILE="$dir/flips" LD_PRELOAD="$preload" exec "$game") &
     local pid=$!
     if ! wait_for_game_window "$pid" 10; then
         echo "bench/process.sh: the game's window did not appear" >&2
@@ -135,7 +139,7 @@ for run in $(seq "$runs"); do
         # since only whole runs are counted.
         game_result=""
         for attempt in 1 2 3; do
-            game_result=$(measure_game "${binaries[$i]}" "$work/run$run-$label-$attempt") && break
+            game_result=$(measure_game "${binaries[$i]}" "$work/run$run-$label-$attempt" "$label") && break
         done
         [ -n "$game_result" ] || { echo "bench/process.sh: $label did not start" >&2; exit 1; }
         read -r tg tx tp _ pg px pp pf peak <<< "$game_result"

@@ -52,12 +52,23 @@ void StartPads()
     }
 }
 
+// A frame asks a dozen times, and a frame of contact a hundred more, all
+// within a millisecond or so; bringing the pads up to date and reading them
+// costs about 2 us (measured with one pad), so one reading serves the
+// millisecond it was made in.
 PadReading ReadPads()
 {
-    PadReading reading;
+    static PadReading last;
+    static Uint32 lastTick = 0;
+    static bool haveReading = false;
     if (padCount == 0) {
-        return reading;
+        return PadReading{};
     }
+    const Uint32 now = SDL_GetTicks();
+    if (haveReading && now == lastTick) {
+        return last;
+    }
+    PadReading reading;
     SDL_JoystickUpdate();
     int stick = 0;
     for (int p = 0; p < padCount; ++p) {
@@ -73,5 +84,8 @@ PadReading ReadPads()
         }
     }
     reading.stickX = static_cast<int16_t>(stick);
+    last = reading;
+    lastTick = now;
+    haveReading = true;
     return reading;
 }

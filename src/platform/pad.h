@@ -36,6 +36,6 @@ struct PadReading {
 // start, nothing changes and nothing is said. Call after SDL's start.
 void StartPads();
 
-// The pads as they are now: each read brings SDL's pad state up to date
-// first, as each key test pumps. No pad: nothing held, at no cost.
+// The pads as they are now, brought up to date at most once a millisecond.
+// No pad: nothing held, at no cost.
 PadReading ReadPads();
