@@ -74,8 +74,9 @@ callgrind_annotate --tree=calling --inclusive=yes --threshold=100 "$out" 2>/dev/
         split("runFrame SDL_Flip|runFrame drawPlayfield|drawPlayfield DrawSurface|" \
               "DrawSurface CopyOpaque|DrawSurface SDL_UpperBlit|DrawSurface SDL_SetAlpha|" \
               "drawPlayfield renderScoreLine|runFrame updatePlaying|" \
-              "updatePlaying moveMissilesAndResolveHits|moveMissilesAndResolveHits CheckKey|" \
-              "updatePlaying CheckKey|runFrame CheckKeyPress|runFrame CheckKey|" \
+              "updatePlaying moveMissilesAndResolveHits|moveMissilesAndResolveHits ActionHeld|" \
+              "updatePlaying ActionHeld|runFrame ActionPressed|runFrame ActionHeld|" \
+              "ActionHeldWith CheckKey|ActionPressedWith CheckKey|ActionHeld ReadPads|" \
               "runFrame PollQuitEvent|CheckKey SDL_PumpEvents", rows, "|")
         for (i = 1; i in rows; ++i) {
             split(rows[i], pair, " ")

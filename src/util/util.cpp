@@ -23,11 +23,6 @@ bool IsNewPress(bool held, bool& wasHeld)
     return pressed;
 }
 
-bool CheckKeyPress(SDLKey key, bool& wasHeld)
-{
-    return IsNewPress(CheckKey(key), wasHeld);
-}
-
 int32_t RandomNumber(int32_t low, int32_t high)
 {
     int32_t r;

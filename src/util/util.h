@@ -16,10 +16,6 @@ bool CheckKey(SDLKey key);
 // and the previous answer, which `wasHeld` carries between frames, was not.
 bool IsNewPress(bool held, bool& wasHeld);
 
-// IsNewPress for one key: F and P go through here so that one press
-// toggles once however long it is held.
-bool CheckKeyPress(SDLKey key, bool& wasHeld);
-
 // rand() % high + 1, drawn again until it lies in low..high.
 // Callers pass 1 <= low <= high.
 int32_t RandomNumber(int32_t low, int32_t high);
