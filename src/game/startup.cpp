@@ -8,6 +8,7 @@
 
 #include "game/font.h"
 #include "game/game.h"
+#include "platform/audio.h"
 #include "platform/present.h"
 #include "platform/run.h"
 #include "util/util.h"
@@ -40,6 +41,7 @@ static void startSdl()
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         fatalExit(std::string("SDL init failed.") + kFinished);
     }
+    PreferSilentAudio();
     SDL_InitSubSystem(SDL_INIT_AUDIO);
 }
 

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "harness.h"
 
@@ -35,6 +36,37 @@ TEST(Startup, PlaysWhereSoundCannotStart)
     game.hold("Escape");
     EXPECT_EQ(game.waitForExit(), 0);
     EXPECT_EQ(sandbox.readSettings(), "0\n1\n0\n");
+}
+
+// The game plays no sound: its audio start must not reach for a sound
+// server, which writes under the home or runtime folder, nor leave a thread
+// of its own running.
+TEST(Startup, AFreshHomeWithoutARuntimeFolderGetsNoSoundServerFilesAndNoOutput)
+{
+    Sandbox sandbox;
+    const fs::path home = sandbox.root() / "home";
+    fs::create_directories(home);
+    GameRun game(sandbox,
+                 {{"HOME", home.string()},
+                  {"XDG_RUNTIME_DIR", std::nullopt},
+                  {"SDL_AUDIODRIVER", std::nullopt}});
+    ASSERT_FALSE(game.waitForWindow().empty()) << game.standardError();
+    std::vector<std::string> threads;
+    for (const auto& task :
+         fs::directory_iterator("/proc/" + std::to_string(game.pid()) + "/task")) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        threads.push_back(name);
+    }
+    game.hold("Escape");
+    EXPECT_EQ(game.waitForExit(), 0);
+    EXPECT_EQ(threads, std::vector<std::string>{"tolvane"}) << "threads beside the game's own";
+    std::string written;
+    for (const auto& entry : fs::recursive_directory_iterator(home)) {
+        written += entry.path().string() + "\n";
+    }
+    EXPECT_EQ(written, "") << "written under the home folder";
+    EXPECT_EQ(game.standardError(), "");
 }
 
 TEST(Startup, SettingsFileIsReadAndRewrittenInFull)
