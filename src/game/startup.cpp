@@ -11,6 +11,7 @@
 #include "platform/audio.h"
 #include "platform/present.h"
 #include "platform/run.h"
+#include "platform/window_scale.h"
 #include "util/util.h"
 
 static const char* const kFinished = " Sorry, but you are finished here.";
@@ -75,6 +76,7 @@ void openWindow(Game& game)
     if (!videoDriverUsable()) {
         fatalExit(kWindowFailure);
     }
+    ScaleWindowToDesktop(kScreenWidth, kScreenHeight);
     if (game.fullscreen) {
         game.screen
             = SDL_SetVideoMode(kScreenWidth, kScreenHeight, 32, SDL_FULLSCREEN | SDL_DOUBLEBUF);
