@@ -5,6 +5,9 @@ include(GNUInstallDirs)
 
 # One application id for the desktop entry, the metainfo and the icons.
 set(TOLVANE_APP_ID "org.tolvane.Tolvane")
+# The version that `tolvane --version` and the manual page show: the
+# project's own, from the top-level CMakeLists.txt.
+set(TOLVANE_VERSION "${PROJECT_VERSION}")
 set(TOLVANE_INSTALL_GAMESDIR "games" CACHE STRING "Folder under the prefix for the tolvane command")
 set(TOLVANE_INSTALL_GAMEDATADIR "${CMAKE_INSTALL_DATADIR}/games/tolvane"
     CACHE STRING "Folder under the prefix for the images")
