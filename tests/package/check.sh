@@ -31,6 +31,15 @@ fail() {
 mkdir "$work/src"
 git -C "$source" ls-files -z --cached --others --exclude-standard \
     | (cd "$source" && tar --null -T - -cf -) | tar -xf - -C "$work/src"
+# The source package first (the project is its own upstream: a native
+# source), from the same copy, which the binary build then uses.
+echo "package check: dpkg-buildpackage -us -uc -S"
+(cd "$work/src" && dpkg-buildpackage -us -uc -S >"$work/source.log" 2>&1) \
+    || { tail -n 40 "$work/source.log" >&2; fail "the source package did not build"; }
+dsc=$(find "$work" -maxdepth 1 -name 'tolvane_*.dsc' | head -n1)
+[ -n "$dsc" ] || fail "no tolvane_*.dsc was made"
+echo "package check: built $(basename "$dsc"); lintian"
+lintian --fail-on error,warning "$dsc" || fail "lintian reports errors or warnings on the source"
 echo "package check: dpkg-buildpackage -us -uc -b"
 (cd "$work/src" && dpkg-buildpackage -us -uc -b >"$work/build.log" 2>&1) \
     || { tail -n 40 "$work/build.log" >&2; fail "the package did not build"; }
@@ -58,6 +67,12 @@ for size in 16 22 24 32 48 64 128 256; do
     [ "$(identify -format '%wx%h' "$icon" 2>/dev/null)" = "${size}x${size}" ] \
         || fail "no ${size}x${size} icon named $id"
 done
+
+# One version everywhere: the package's, and the launcher's own, which
+# comes from the build.
+version=$(cd "$work/src" && dpkg-parsechangelog -S Version)
+[ "$("$root/usr/games/tolvane" --version)" = "tolvane $version" ] \
+    || fail "tolvane --version says $("$root/usr/games/tolvane" --version), the package $version"
 
 # --- Read-only, for real: root ignores permissions, so players run as
 # nobody then.
