@@ -15,13 +15,29 @@
 #     RUNS=5 PHASE_SECONDS=10 by default; with several games each run pairs
 #     every one of them with a floor run of its own. PUMP_PROBE=N adds, to
 #     each run, a probe that pumps N times a frame: the cost of one pump.
+#     SETUPS="640x480 1920x1080 full:1920x1080" measures on each screen in
+#     turn, one X server each, windowed (the window as large as the game
+#     makes it there) or full screen under openbox, the floor probe alike.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
-ensure_packages "${game_packages[@]}" xvfb xdotool
+ensure_packages "${game_packages[@]}" xvfb xdotool openbox
 runs=${RUNS:-5}
 phase=${PHASE_SECONDS:-10}
 pump_probe=${PUMP_PROBE:-}
+read -r -a setups <<< "${SETUPS:-640x480}"
+if [ ${#setups[@]} -gt 1 ]; then
+    for setup in "${setups[@]}"; do
+        echo
+        echo "### $setup"
+        SETUPS=$setup "$0" "$@"
+    done
+    exit 0
+fi
+setup=${setups[0]}
+full=""
+[[ "$setup" == full:* ]] && full=full
+screen_size=${setup#full:}
 
 cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DTOLVANE_BENCH=ON >/dev/null
 cmake --build build/bench -j"$(nproc)" --target tolvane flipcount floor_probe >/dev/null
@@ -41,7 +57,14 @@ for game in "$@"; do
 done
 
 source bench/xserver.sh
-start_private_xserver
+start_private_xserver "$screen_size"
+if [ -n "$full" ]; then
+    # Full screen needs a window manager to be right.
+    openbox >/dev/null 2>&1 &
+    manager=$!
+    trap 'kill $manager $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+    sleep 1
+fi
 
 # Nanoseconds on a CPU, summed over the threads that the process has now.
 cpu_ns() {
@@ -83,6 +106,7 @@ measure_game() {
     local game=$1 dir=$2
     mkdir -p "$dir/data/config"
     ln -s "$PWD/data/art" "$dir/data/art"
+    [ -z "$full" ] || printf '1\n1\n0\n' > "$dir/data/config/config.dat"
     (cd "$dir" && FLIPCOUNT_FILE="$dir/flips" LD_PRELOAD="$counter" exec "$game") &
     local pid=$!
     if ! wait_for_game_window "$pid" 10; then
@@ -117,7 +141,7 @@ measure_game() {
 measure_probe() {
     local dir=$1 pumps=$2
     mkdir -p "$dir"
-    FLIPCOUNT_FILE="$dir/flips" LD_PRELOAD="$counter" "$probe" $((phase + 3)) "$pumps" &
+    FLIPCOUNT_FILE="$dir/flips" LD_PRELOAD="$counter" "$probe" $((phase + 3)) "$pumps" ${full:+"$full"} &
     local pid=$!
     wait_for_frames "$dir/flips"
     sleep 1

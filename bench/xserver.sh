@@ -1,12 +1,13 @@
 # Sourced by the whole-process measures: a private Xvfb for the run, and the
 # wait for the game's window on it.
 
-# Starts Xvfb on a free display and exports DISPLAY; sets `work` to a scratch
-# folder. Both go when the script exits.
+# Starts Xvfb on a free display, with a screen of $1 (640x480 by default),
+# and exports DISPLAY; sets `work` to a scratch folder. Both go when the
+# script exits.
 start_private_xserver() {
     work=$(mktemp -d)
     exec 3<> "$work/display"
-    Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${1:-640x480}x24" -nolisten tcp >/dev/null 2>&1 &
     xvfb=$!
     trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
     for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
