@@ -19,7 +19,7 @@ game="$PWD/build/bench/tolvane"
 out="$PWD/build/bench/callgrind.out"
 
 source bench/xserver.sh
-start_private_xserver
+start_private_xserver 640x480
 
 mkdir -p "$work/run/data/config"
 ln -s "$PWD/data/art" "$work/run/data/art"

@@ -30,7 +30,7 @@ for game in "$@"; do
 done
 
 source bench/xserver.sh
-start_private_xserver
+start_private_xserver 640x480
 
 # One start of $1 in folder $2; its trace is left in $2/trace.
 start_once() {
