@@ -121,8 +121,8 @@ measure_probe() {
     local pid=$!
     wait_for_frames "$dir/flips"
     sleep 1
-    local own x pct fps peak
-    read -r own x pct fps < <(measure "$pid" "$dir/flips" "$phase")
+    local own x peak
+    read -r own x _ _ < <(measure "$pid" "$dir/flips" "$phase")
     peak=$(peak_mb "$pid")
     wait "$pid"
     echo "$own $x $peak"
@@ -166,7 +166,7 @@ summary() {
         awk '{ v[NR] = $1 } END { printf "%s / %s / %s", v[1], v[int((NR + 1) / 2)], v[NR] }'
 }
 row() {
-    local name=$1 column=$2 line="| $1 |"
+    local column=$2 line="| $1 |"
     for label in "${labels[@]}"; do
         line+=" $(summary "$work/results-$label" "$column") |"
     done

@@ -1,5 +1,6 @@
 # Sourced by the whole-process measures: a private Xvfb for the run, and the
 # wait for the game's window on it.
+# shellcheck shell=bash
 
 # Starts Xvfb on a free display and exports DISPLAY; sets `work` to a scratch
 # folder. Both go when the script exits.
@@ -10,7 +11,8 @@ start_private_xserver() {
     xvfb=$!
     trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
     for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-    export DISPLAY=":$(head -n1 "$work/display")"
+    DISPLAY=":$(head -n1 "$work/display")"
+    export DISPLAY
 }
 
 # Waits up to $2 seconds for a window captioned "Tolvane" while process $1

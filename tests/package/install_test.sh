@@ -23,7 +23,7 @@ fail() {
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 id=org.tolvane.Tolvane
 expected=(games/tolvane libexec/tolvane/tolvane
-    share/applications/$id.desktop share/metainfo/$id.metainfo.xml
+    "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml"
     share/man/man6/tolvane.6 share/doc/tolvane/LICENSE)
 for image in background enemy you missile enemymissile title icon; do
     expected+=("share/games/tolvane/$image.png")
@@ -47,12 +47,14 @@ run_game() {
         2>"$work/stderr" &
     game=$!
     # Up once the font is open: SDL, and its quit on SIGTERM, come before.
-    local up=""
+    local up="" fd
     for _ in $(seq 300); do
-        if ls -l "/proc/$game/fd" 2>/dev/null | grep -qi '\.ttf'; then
-            up=yes
-            break
-        fi
+        for fd in "/proc/$game/fd/"*; do
+            case "$(readlink "$fd" 2>/dev/null)" in
+            *.[tT][tT][fF]) up=yes ;;
+            esac
+        done
+        [ -n "$up" ] && break
         kill -0 "$game" 2>/dev/null || break
         sleep 0.05
     done
