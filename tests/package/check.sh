@@ -9,6 +9,9 @@ set -euo pipefail
 source="$(cd "$(dirname "$0")/../.." && pwd)"
 # shellcheck source=bench/xserver.sh
 source "$source/bench/xserver.sh"
+# The application id and the icon sizes (app_id, icon_sizes).
+# shellcheck source=dist/app.conf
+source "$source/dist/app.conf"
 work=$(mktemp -d /tmp/tolvane-package.XXXXXX)
 chmod 755 "$work"  # the players may run as another user
 game=""
@@ -51,10 +54,11 @@ metainfo=$(find "$root/usr/share/metainfo" -name '*.metainfo.xml')
 [ "$(echo "$metainfo" | wc -l)" -eq 1 ] || fail "expected one metainfo file: $metainfo"
 desktop-file-validate "$desktop" || fail "desktop-file-validate refuses $desktop"
 appstreamcli validate --no-net "$metainfo" || fail "appstreamcli refuses $metainfo"
-id=$(basename "$desktop" .desktop)
+id=$app_id
+[ "$(basename "$desktop" .desktop)" = "$id" ] || fail "the desktop entry is not named $id"
 grep -q "<id>$id</id>" "$metainfo" || fail "the metainfo's id is not $id"
 grep -qx "Icon=$id" "$desktop" || fail "the desktop entry's icon is not $id"
-for size in 16 22 24 32 48 64 128 256; do
+for size in $icon_sizes; do
     icon="$root/usr/share/icons/hicolor/${size}x${size}/apps/$id.png"
     [ "$(identify -format '%wx%h' "$icon" 2>/dev/null)" = "${size}x${size}" ] \
         || fail "no ${size}x${size} icon named $id"

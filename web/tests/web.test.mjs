@@ -284,6 +284,44 @@ test('full screen: the page\'s button, and F\'s choice at the next start', {time
   });
 });
 
+// dist/keys.tsv: its rows as objects keyed by the column names of its
+// first line that is not a comment.
+async function keyTable() {
+  const lines = (await readFile(join(root, 'dist/keys.tsv'), 'utf8')).split('\n')
+    .filter((line) => line !== '' && !line.startsWith('#'));
+  const columns = lines[0].split('\t');
+  return lines.slice(1).map((line) => {
+    const cells = line.split('\t');
+    return Object.fromEntries(columns.map((column, i) => [column, cells[i] ?? '']));
+  });
+}
+
+test('the page\'s key legend names the keys of dist/keys.tsv, in its order', {timeout}, async () => {
+  const table = await keyTable();
+  // The legend writes the arrow keys as arrows.
+  const shown = {'Left arrow': '←', 'Right arrow': '→'};
+  const keysOf = (row) => row.keyboard.split(' or ').map((key) => shown[key] || key);
+  await withBrowser(async (browser, problems) => {
+    const page = await openPage(browser, server.url, problems);
+    const legend = (await page.$eval('#keys', (p) => p.textContent)).replace(/\s+/g, ' ').trim();
+    // Each entry is its keys ("or" between some), then lower-case words.
+    const named = [];
+    for (const entry of legend.split(' · ')) {
+      const words = entry.split(' ');
+      const end = words.findIndex((w) => /^[a-z]/.test(w) && w !== 'or');
+      const keys = words.slice(0, end < 0 ? words.length : end).filter((w) => w !== 'or');
+      assert.ok(keys.length > 0, `the legend's entry "${entry}" names a key`);
+      for (const key of keys) {
+        const action = table.findIndex((row) => keysOf(row).includes(key));
+        assert.ok(action >= 0, `the legend names ${key}, which no action in dist/keys.tsv has`);
+        if (!named.includes(action)) named.push(action);
+      }
+    }
+    assert.deepEqual(named.map((i) => table[i].action), table.map((row) => row.action),
+                     'every action, once, in the order of dist/keys.tsv');
+  });
+});
+
 test('a missing image shows the fatal message on the page', {timeout}, async () => {
   const brokenServer = await serve(broken);
   try {
