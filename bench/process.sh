@@ -41,7 +41,9 @@ for game in "$@"; do
 done
 
 source bench/xserver.sh
-start_private_xserver
+work=$(mktemp -d)
+trap 'stop_private_xserver; rm -rf "$work"' EXIT
+start_private_xserver "$work"
 
 # Nanoseconds on a CPU, summed over the threads that the process has now.
 cpu_ns() {
@@ -84,16 +86,15 @@ measure_game() {
     mkdir -p "$dir/data/config"
     ln -s "$PWD/data/art" "$dir/data/art"
     (cd "$dir" && FLIPCOUNT_FILE="$dir/flips" LD_PRELOAD="$counter" exec "$game") &
-    local pid=$!
-    if ! wait_for_game_window "$pid" 10; then
+    local pid=$! window
+    if ! window=$(game_window "$pid" 10); then
         echo "bench/process.sh: the game's window did not appear" >&2
         kill "$pid" 2>/dev/null || true
         wait "$pid" || true
         return 1
     fi
     wait_for_frames "$dir/flips"
-    sleep 1  # SDL may replace its first window; take the one that stays
-    xdotool windowfocus "$(xdotool search --onlyvisible --name '^Tolvane$' | head -n1)"
+    xdotool windowfocus "$window"
     local title play
     title=$(measure "$pid" "$dir/flips" "$phase")
     xdotool keydown Return; sleep 0.1; xdotool keyup Return
@@ -121,8 +122,8 @@ measure_probe() {
     local pid=$!
     wait_for_frames "$dir/flips"
     sleep 1
-    local own x pct fps peak
-    read -r own x pct fps < <(measure "$pid" "$dir/flips" "$phase")
+    local own x peak
+    read -r own x _ _ < <(measure "$pid" "$dir/flips" "$phase")
     peak=$(peak_mb "$pid")
     wait "$pid"
     echo "$own $x $peak"
@@ -166,7 +167,7 @@ summary() {
         awk '{ v[NR] = $1 } END { printf "%s / %s / %s", v[1], v[int((NR + 1) / 2)], v[NR] }'
 }
 row() {
-    local name=$1 column=$2 line="| $1 |"
+    local column=$2 line="| $1 |"
     for label in "${labels[@]}"; do
         line+=" $(summary "$work/results-$label" "$column") |"
     done

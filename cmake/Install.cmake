@@ -3,14 +3,27 @@
 # launcher finds everything relative to itself, so any prefix works.
 include(GNUInstallDirs)
 
-# One application id for the desktop entry, the metainfo and the icons.
-set(TOLVANE_APP_ID "org.tolvane.Tolvane")
+# The application id (one for the desktop entry, the metainfo and the
+# icons) and the icon theme's sizes, from dist/app.conf, which the package
+# tests read too. TOLVANE_ICON_SIZES is a list; tools/art and the tests
+# take it from here.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             "${PROJECT_SOURCE_DIR}/dist/app.conf" "${PROJECT_SOURCE_DIR}/dist/keys.tsv")
+file(STRINGS "${PROJECT_SOURCE_DIR}/dist/app.conf" app_conf REGEX "^[a-z_]+=")
+foreach(line IN LISTS app_conf)
+  string(REGEX MATCH "^([a-z_]+)=\"?([^\"]*)\"?$" _ "${line}")
+  set(app_conf_${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
+endforeach()
+if(NOT app_conf_app_id OR NOT app_conf_icon_sizes)
+  message(FATAL_ERROR "dist/app.conf must set app_id and icon_sizes")
+endif()
+set(TOLVANE_APP_ID "${app_conf_app_id}")
+string(REPLACE " " ";" TOLVANE_ICON_SIZES "${app_conf_icon_sizes}")
 set(TOLVANE_INSTALL_GAMESDIR "games" CACHE STRING "Folder under the prefix for the tolvane command")
 set(TOLVANE_INSTALL_GAMEDATADIR "${CMAKE_INSTALL_DATADIR}/games/tolvane"
     CACHE STRING "Folder under the prefix for the images")
 set(TOLVANE_INSTALL_PROGRAMDIR "${CMAKE_INSTALL_LIBEXECDIR}/tolvane"
     CACHE STRING "Folder under the prefix for the program the launcher starts")
-set(TOLVANE_ICON_SIZES 16 22 24 32 48 64 128 256)
 
 # Paths from the launcher's folder; the same under every prefix.
 file(RELATIVE_PATH TOLVANE_LAUNCHER_TO_PROGRAM "/prefix/${TOLVANE_INSTALL_GAMESDIR}"
@@ -19,6 +32,56 @@ file(RELATIVE_PATH TOLVANE_LAUNCHER_TO_DATA "/prefix/${TOLVANE_INSTALL_GAMESDIR}
      "/prefix/${TOLVANE_INSTALL_GAMEDATADIR}")
 set(TOLVANE_FULL_GAMEDATADIR "${CMAKE_INSTALL_PREFIX}/${TOLVANE_INSTALL_GAMEDATADIR}")
 set(dist_out "${PROJECT_BINARY_DIR}/dist")
+
+# The key lists of the manual page and the metainfo, from dist/keys.tsv: its
+# first line that is not a comment names the columns; "keyboard" and "does"
+# are used here. Semicolons in the text are held apart from CMake's lists.
+file(READ "${PROJECT_SOURCE_DIR}/dist/keys.tsv" keys_text)
+string(REPLACE ";" "<semicolon>" keys_text "${keys_text}")
+string(REPLACE "\n" ";" keys_lines "${keys_text}")
+set(keys_header "")
+set(TOLVANE_MAN_KEYS "")
+set(TOLVANE_METAINFO_KEYS "")
+foreach(line IN LISTS keys_lines)
+  if(line STREQUAL "" OR line MATCHES "^#")
+    continue()
+  endif()
+  string(REPLACE "\t" ";" fields "${line}")
+  if(NOT keys_header)
+    set(keys_header "${fields}")
+    list(FIND keys_header keyboard keyboard_column)
+    list(FIND keys_header does does_column)
+    if(keyboard_column LESS 0 OR does_column LESS 0)
+      message(FATAL_ERROR "dist/keys.tsv: no keyboard or does column")
+    endif()
+    continue()
+  endif()
+  list(GET fields ${keyboard_column} keys)
+  list(GET fields ${does_column} does)
+  string(REPLACE "<semicolon>" ";" does "${does}")
+  string(REPLACE "<semicolon>" ";" keys "${keys}")
+  # Manual page: the keys in bold, " or " between them in roman; what the
+  # key does as a sentence.
+  string(REPLACE " or " "\" \" or \" \"" man_keys "${keys}")
+  if(keys MATCHES " or ")
+    set(man_keys ".BR \"${man_keys}\"")
+  else()
+    set(man_keys ".B \"${keys}\"")
+  endif()
+  string(SUBSTRING "${does}" 0 1 first)
+  string(SUBSTRING "${does}" 1 -1 rest)
+  string(TOUPPER "${first}" first)
+  string(REPLACE "\\" "\\e" rest "${rest}")
+  string(APPEND TOLVANE_MAN_KEYS ".TP\n${man_keys}\n${first}${rest}.\n")
+  # Metainfo: "keys: what they do", as XML text.
+  set(item "${keys}: ${does}")
+  string(REPLACE "&" "&amp;" item "${item}")
+  string(REPLACE "<" "&lt;" item "${item}")
+  string(REPLACE ">" "&gt;" item "${item}")
+  string(APPEND TOLVANE_METAINFO_KEYS "      <li>${item}</li>\n")
+endforeach()
+string(REGEX REPLACE "\n$" "" TOLVANE_MAN_KEYS "${TOLVANE_MAN_KEYS}")
+string(REGEX REPLACE "\n$" "" TOLVANE_METAINFO_KEYS "${TOLVANE_METAINFO_KEYS}")
 configure_file(dist/tolvane.in "${dist_out}/tolvane" @ONLY)
 configure_file(dist/tolvane.metainfo.xml.in "${dist_out}/${TOLVANE_APP_ID}.metainfo.xml" @ONLY)
 configure_file(dist/tolvane.6.in "${dist_out}/tolvane.6" @ONLY)

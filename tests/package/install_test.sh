@@ -7,6 +7,9 @@
 # Usage: install_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
+# The application id and the icon sizes, as the install rules read them.
+# shellcheck source=dist/app.conf
+. "$(dirname "$0")/../../dist/app.conf"
 work=$(mktemp -d /tmp/tolvane-install.XXXXXX)
 game=""
 cleanup() {
@@ -21,14 +24,14 @@ fail() {
 }
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
-id=org.tolvane.Tolvane
+id=$app_id
 expected=(games/tolvane libexec/tolvane/tolvane
-    share/applications/$id.desktop share/metainfo/$id.metainfo.xml
+    "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml"
     share/man/man6/tolvane.6 share/doc/tolvane/LICENSE)
 for image in background enemy you missile enemymissile title icon; do
     expected+=("share/games/tolvane/$image.png")
 done
-for size in 16 22 24 32 48 64 128 256; do
+for size in $icon_sizes; do
     expected+=("share/icons/hicolor/${size}x${size}/apps/$id.png")
 done
 for path in "${expected[@]}"; do
@@ -47,12 +50,14 @@ run_game() {
         2>"$work/stderr" &
     game=$!
     # Up once the font is open: SDL, and its quit on SIGTERM, come before.
-    local up=""
+    local up="" fd
     for _ in $(seq 300); do
-        if ls -l "/proc/$game/fd" 2>/dev/null | grep -qi '\.ttf'; then
-            up=yes
-            break
-        fi
+        for fd in "/proc/$game/fd/"*; do
+            case "$(readlink "$fd" 2>/dev/null)" in
+            *.[tT][tT][fF]) up=yes ;;
+            esac
+        done
+        [ -n "$up" ] && break
         kill -0 "$game" 2>/dev/null || break
         sleep 0.05
     done
