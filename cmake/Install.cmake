@@ -88,11 +88,9 @@ configure_file(dist/tolvane.6.in "${dist_out}/tolvane.6" @ONLY)
 
 install(TARGETS tolvane RUNTIME DESTINATION "${TOLVANE_INSTALL_PROGRAMDIR}")
 install(PROGRAMS "${dist_out}/tolvane" DESTINATION "${TOLVANE_INSTALL_GAMESDIR}")
-# The six images the game draws, and its window icon.
-set(tolvane_images background enemy you missile enemymissile title icon)
-list(TRANSFORM tolvane_images PREPEND "${PROJECT_SOURCE_DIR}/data/art/")
-list(TRANSFORM tolvane_images APPEND ".png")
-install(FILES ${tolvane_images} DESTINATION "${TOLVANE_INSTALL_GAMEDATADIR}")
+# data/art/ as it is: the six images the game draws and its window icon,
+# exactly what tools/art makes (tests/art checks that).
+install(DIRECTORY "${PROJECT_SOURCE_DIR}/data/art/" DESTINATION "${TOLVANE_INSTALL_GAMEDATADIR}")
 
 # The menu entry names the launcher by its full path, which is known only
 # once the prefix is (`cmake --install --prefix` may change it).

@@ -7,9 +7,10 @@
 # Usage: install_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
+source="$(cd "$(dirname "$0")/../.." && pwd)"
 # The application id and the icon sizes, as the install rules read them.
 # shellcheck source=dist/app.conf
-. "$(dirname "$0")/../../dist/app.conf"
+. "$source/dist/app.conf"
 work=$(mktemp -d /tmp/tolvane-install.XXXXXX)
 game=""
 cleanup() {
@@ -28,8 +29,8 @@ id=$app_id
 expected=(games/tolvane libexec/tolvane/tolvane
     "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml"
     share/man/man6/tolvane.6 share/doc/tolvane/LICENSE)
-for image in background enemy you missile enemymissile title icon; do
-    expected+=("share/games/tolvane/$image.png")
+for image in "$source"/data/art/*.png; do
+    expected+=("share/games/tolvane/${image##*/}")
 done
 for size in $icon_sizes; do
     expected+=("share/icons/hicolor/${size}x${size}/apps/$id.png")
