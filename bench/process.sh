@@ -57,12 +57,14 @@ for game in "$@"; do
 done
 
 source bench/xserver.sh
-start_private_xserver "$screen_size"
+work=$(mktemp -d)
+manager=""
+trap '[ -z "$manager" ] || kill "$manager" 2>/dev/null; stop_private_xserver; rm -rf "$work"' EXIT
+start_private_xserver "$work" "$screen_size"
 if [ -n "$full" ]; then
     # Full screen needs a window manager to be right.
     openbox >/dev/null 2>&1 &
     manager=$!
-    trap 'kill $manager $xvfb 2>/dev/null; rm -rf "$work"' EXIT
     sleep 1
 fi
 
@@ -108,16 +110,15 @@ measure_game() {
     ln -s "$PWD/data/art" "$dir/data/art"
     [ -z "$full" ] || printf '1\n1\n0\n' > "$dir/data/config/config.dat"
     (cd "$dir" && FLIPCOUNT_FILE="$dir/flips" LD_PRELOAD="$counter" exec "$game") &
-    local pid=$!
-    if ! wait_for_game_window "$pid" 10; then
+    local pid=$! window
+    if ! window=$(game_window "$pid" 10); then
         echo "bench/process.sh: the game's window did not appear" >&2
         kill "$pid" 2>/dev/null || true
         wait "$pid" || true
         return 1
     fi
     wait_for_frames "$dir/flips"
-    sleep 1  # SDL may replace its first window; take the one that stays
-    xdotool windowfocus "$(xdotool search --onlyvisible --name '^Tolvane$' | head -n1)"
+    xdotool windowfocus "$window"
     local title play
     title=$(measure "$pid" "$dir/flips" "$phase")
     xdotool keydown Return; sleep 0.1; xdotool keyup Return
@@ -145,8 +146,8 @@ measure_probe() {
     local pid=$!
     wait_for_frames "$dir/flips"
     sleep 1
-    local own x pct fps peak
-    read -r own x pct fps < <(measure "$pid" "$dir/flips" "$phase")
+    local own x peak
+    read -r own x _ _ < <(measure "$pid" "$dir/flips" "$phase")
     peak=$(peak_mb "$pid")
     wait "$pid"
     echo "$own $x $peak"
@@ -190,7 +191,7 @@ summary() {
         awk '{ v[NR] = $1 } END { printf "%s / %s / %s", v[1], v[int((NR + 1) / 2)], v[NR] }'
 }
 row() {
-    local name=$1 column=$2 line="| $1 |"
+    local column=$2 line="| $1 |"
     for label in "${labels[@]}"; do
         line+=" $(summary "$work/results-$label" "$column") |"
     done

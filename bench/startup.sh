@@ -30,7 +30,9 @@ for game in "$@"; do
 done
 
 source bench/xserver.sh
-start_private_xserver 640x480
+work=$(mktemp -d)
+trap 'stop_private_xserver; rm -rf "$work"' EXIT
+start_private_xserver "$work" 640x480
 
 # One start of $1 in folder $2; its trace is left in $2/trace.
 start_once() {

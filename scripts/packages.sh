@@ -1,11 +1,13 @@
 # Installs missing Debian packages (through sudo when not root). Sourced by
-# ./play and ./test; `apt-get update` runs only when something is missing.
+# ./play, ./test and the benchmarks; `apt-get update` runs only when
+# something is missing. The lists are for those scripts to pick from.
+# shellcheck shell=bash disable=SC2034
 
 game_packages=(cmake make g++ pkg-config libsdl1.2-compat-dev libsdl-image1.2-dev
     libsdl-ttf2.0-dev libfontconfig-dev fonts-liberation2)
 
 test_packages=(libpng-dev libgtest-dev libbenchmark-dev xvfb xdotool imagemagick openbox
-    clang libclang-rt-dev clang-format x11-utils python3)
+    clang libclang-rt-dev clang-format x11-utils python3 shellcheck)
 
 # Building the Debian package and checking it: ./test's package step.
 package_packages=(dpkg-dev debhelper build-essential lintian desktop-file-utils appstream fakeroot)

@@ -1,4 +1,4 @@
-// How frames reach the screen on this machine's SDL.
+// The settings sdl12-compat and SDL2 read from the environment at start-up.
 #include "platform/present.h"
 
 #include <cstdlib>

@@ -8,6 +8,10 @@
 # Usage: install_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
+source="$(cd "$(dirname "$0")/../.." && pwd)"
+# The application id and the icon sizes, as the install rules read them.
+# shellcheck source=dist/app.conf
+. "$source/dist/app.conf"
 work=$(mktemp -d /tmp/tolvane-install.XXXXXX)
 game=""
 cleanup() {
@@ -22,14 +26,14 @@ fail() {
 }
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
-id=org.tolvane.Tolvane
+id=$app_id
 expected=(games/tolvane libexec/tolvane/tolvane
-    share/applications/$id.desktop share/metainfo/$id.metainfo.xml
+    "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml"
     share/man/man6/tolvane.6 share/doc/tolvane/LICENSE)
-for image in background enemy you missile enemymissile title icon; do
-    expected+=("share/games/tolvane/$image.png")
+for image in "$source"/data/art/*.png; do
+    expected+=("share/games/tolvane/${image##*/}")
 done
-for size in 16 22 24 32 48 64 128 256; do
+for size in $icon_sizes; do
     expected+=("share/icons/hicolor/${size}x${size}/apps/$id.png")
 done
 for path in "${expected[@]}"; do
@@ -94,12 +98,14 @@ run_game() {
         2>"$work/stderr" &
     game=$!
     # Up once the font is open: SDL, and its quit on SIGTERM, come before.
-    local up=""
+    local up="" fd
     for _ in $(seq 300); do
-        if ls -l "/proc/$game/fd" 2>/dev/null | grep -qi '\.ttf'; then
-            up=yes
-            break
-        fi
+        for fd in "/proc/$game/fd/"*; do
+            case "$(readlink "$fd" 2>/dev/null)" in
+            *.[tT][tT][fF]) up=yes ;;
+            esac
+        done
+        [ -n "$up" ] && break
         kill -0 "$game" 2>/dev/null || break
         sleep 0.05
     done
