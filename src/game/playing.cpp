@@ -20,9 +20,9 @@ static bool overlap(const Box& a, const Box& b)
 }
 
 // The boxes the hit tests of one frame work on, and whether each enemy and
-// enemy missile touches the player. The hit tests run ten thousand times a
-// frame, so these are worked out once and kept up to date as hits move
-// things, which gives the same answers as testing the objects afresh.
+// enemy missile touches the player. The hit tests run 11,000 times a frame
+// (each player missile against every enemy and enemy missile), so these are worked out once and
+// kept up to date as hits move things, which gives the same answers as testing the objects afresh.
 struct HitBoard {
     Box player;
     Box enemies[kEnemies];

@@ -1,5 +1,5 @@
-// Keyboard, random numbers, images, blits and number text: the one place
-// that talks to SDL's input and surfaces on behalf of the rules and screens.
+// Keyboard, random numbers, images, blits and number text: what the rules
+// and screens call for keys, images and blits instead of SDL's own functions.
 #pragma once
 
 #include <SDL.h>

@@ -127,6 +127,7 @@ public:
     // Exit status, or -1 if still running after the timeout (then killed).
     int waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(15));
     std::string standardError() const;
+    pid_t pid() const { return pid_; }
 
 private:
     void focus();

@@ -7,7 +7,7 @@ import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
 import {dirname, join, resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
-import {serve, launch, openPage, sleep, waitForGame, waitForMessage, installProbes}
+import {serve, launch, openPage, sleep, waitForGame, waitForMessage, installProbes, keyTable}
   from './support.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
@@ -315,6 +315,48 @@ test('landscape: the controls keep off the score line; after Esc a tap starts ag
     await again.tap();
     await reloaded;
     await waitForGame(page);
+  });
+});
+
+// On a touch screen the legend says what to touch: dist/keys.tsv's touch
+// column. Each entry names touch controls (by name, or by the symbol its
+// button shows, the gloss in the table); together they give every action
+// that has a touch control, the controls in the order of their first action
+// in the table. One control may give two actions (Start / pause).
+test('a touch screen\'s legend names the touch controls of dist/keys.tsv', {timeout}, async () => {
+  const table = await keyTable(root);
+  const controls = [];  // {name, gloss, actions}, by first action
+  for (const row of table) {
+    if (row.touch === '') continue;
+    for (const named of row.touch.split(' or ')) {
+      const [, name, gloss] = named.match(/^(.*?)(?: \((.*)\))?$/);
+      let control = controls.find((c) => c.name === name);
+      if (!control) controls.push(control = {name, gloss, actions: []});
+      control.actions.push(row.action);
+    }
+  }
+  assert.ok(controls.length > 0, 'dist/keys.tsv has touch controls');
+  const words = (text) => new RegExp(`(^|[^A-Za-z])${text.replace(/[.*+?^${}()|[\]\\/]/g, '\\$&')}($|[^A-Za-z])`);
+  await withBrowser(async (browser, problems) => {
+    const page = await browser.newPage();
+    await page.setViewport(phone);
+    page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+    await page.goto(server.url);
+    await waitForGame(page);
+    const legend = (await page.$eval('#keys', (p) => p.textContent)).replace(/\s+/g, ' ').trim();
+    const named = [];
+    for (const entry of legend.split(' · ')) {
+      const here = controls.filter((c) => words(c.name).test(entry) || (c.gloss && entry.includes(c.gloss)));
+      assert.ok(here.length > 0, `the legend's entry "${entry}" names a touch control`);
+      for (const control of here) {
+        if (!named.includes(control)) named.push(control);
+      }
+    }
+    assert.deepEqual(named.map((c) => c.name), controls.map((c) => c.name),
+                     'every touch control, in the order of dist/keys.tsv');
+    assert.deepEqual(named.flatMap((c) => c.actions).sort(),
+                     table.filter((row) => row.touch !== '').map((row) => row.action).sort(),
+                     'every action that has a touch control');
   });
 });
 
