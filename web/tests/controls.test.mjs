@@ -320,7 +320,7 @@ test('landscape: the controls keep off the score line; after Esc a tap starts ag
 
 // On a touch screen the legend says what to touch: dist/keys.tsv's touch
 // column. Each entry names touch controls (by name, or by the symbol its
-// button shows, the gloss in the table); together they give every action
+// button shows, the gloss in the table, as a word of its own); together they give every action
 // that has a touch control, the controls in the order of their first action
 // in the table. One control may give two actions (Start / pause).
 test('a touch screen\'s legend names the touch controls of dist/keys.tsv', {timeout}, async () => {
@@ -346,7 +346,9 @@ test('a touch screen\'s legend names the touch controls of dist/keys.tsv', {time
     const legend = (await page.$eval('#keys', (p) => p.textContent)).replace(/\s+/g, ' ').trim();
     const named = [];
     for (const entry of legend.split(' · ')) {
-      const here = controls.filter((c) => words(c.name).test(entry) || (c.gloss && entry.includes(c.gloss)));
+      // A symbol counts as a word of its own ("▶❚❚" is not "▶").
+      const tokens = entry.split(' ').map((w) => w.replace(/^\(|\)[,.]?$/g, ''));
+      const here = controls.filter((c) => words(c.name).test(entry) || (c.gloss && tokens.includes(c.gloss)));
       assert.ok(here.length > 0, `the legend's entry "${entry}" names a touch control`);
       for (const control of here) {
         if (!named.includes(control)) named.push(control);
