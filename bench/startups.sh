@@ -25,14 +25,15 @@ else
 fi
 
 source bench/xserver.sh
-start_private_xserver
+work=$(mktemp -d)
 loops=()
 stop_loops() {
     for pid in "${loops[@]}"; do kill "$pid" 2>/dev/null || true; done
-    kill "$xvfb" 2>/dev/null || true
+    stop_private_xserver
     rm -rf "$work"
 }
 trap stop_loops EXIT
+start_private_xserver "$work"
 for _ in $(seq "$busy"); do
     (while :; do :; done) &
     loops+=($!)

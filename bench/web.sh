@@ -12,11 +12,14 @@ command -v npm >/dev/null || ensure_packages npm
 web/build.sh build/web >/dev/null
 (cd web/tests && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error >/dev/null)
 
-# Everything the page loads; the font's licence is a link, not a download.
+# Everything the page loads: every file of build/web/ (so that a file the
+# page gains is counted too) but the font's licence, a link, not a download.
 total=0
 echo "| file | bytes | gzip -9 |"
 echo "| --- | --- | --- |"
-for file in index.html page.css page.js icon.png data.js tolvane.js tolvane.wasm tolvane.data; do
+for path in build/web/*; do
+    file=${path#build/web/}
+    [ "$file" != font-licence.txt ] || continue
     raw=$(stat -c %s "build/web/$file")
     packed=$(gzip -9c "build/web/$file" | wc -c)
     total=$((total + packed))

@@ -3,9 +3,9 @@
 #pragma once
 
 struct Outside {
-    bool quit = false;       // the window was closed, or an ending signal came
-    bool saveNow = false;    // the run may be ended without a chance to save later
-    bool lookedAway = false; // the player turned to something else
+    bool quit = false;        // the window was closed, or an ending signal came
+    bool saveNow = false;     // the run may be ended without a chance to save later
+    bool lookedAway = false;  // the player turned to something else
 };
 
 // Called once at the top of every frame. Empties SDL's event queue: it holds

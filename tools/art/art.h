@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "icon_sizes.h"
+
 struct Image {
     int width = 0;
     int height = 0;
@@ -27,14 +29,20 @@ std::vector<ArtFile> makeAllArt();
 // clear around the tile.
 Image makeIcon(int size);
 
-// Sizes of the icon theme's copies, as installed.
-inline constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 inline constexpr int kWindowIconSize = 64;
 
 // The theme's icons, named "NxN.png" (for data/icons/), and the window's,
 // named "icon.png" (for data/art/, beside the images the game loads).
 std::vector<ArtFile> makeThemeIcons();
 ArtFile makeWindowIcon();
+
+// The title's list of keys, line by line as it is drawn: the keys, then
+// what they do.
+struct TitleKeyLine {
+    const char* keys;
+    const char* action;
+};
+std::vector<TitleKeyLine> titleKeyLines();
 
 // RGB PNG, or RGBA when the image has an alpha channel; false with the
 // reason in `error` on failure.

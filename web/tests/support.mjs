@@ -248,3 +248,15 @@ export async function installProbes(page) {
     };
   });
 }
+
+// dist/keys.tsv under the source folder `root`: its rows as objects keyed
+// by the column names of its first line that is not a comment.
+export async function keyTable(root) {
+  const lines = (await readFile(join(root, 'dist/keys.tsv'), 'utf8')).split('\n')
+    .filter((line) => line !== '' && !line.startsWith('#'));
+  const columns = lines[0].split('\t');
+  return lines.slice(1).map((line) => {
+    const cells = line.split('\t');
+    return Object.fromEntries(columns.map((column, i) => [column, cells[i] ?? '']));
+  });
+}
