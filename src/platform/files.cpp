@@ -244,6 +244,11 @@ void UnlockFolder(int lock)
     }
 }
 
+// What a temporary file's name adds to the name of the file it replaces,
+// before mkostemp()'s six letters or digits: a mark no player's own name
+// for a copy (config.dat.backup, config.dat.old) is likely to carry.
+static const char* const kTemporaryMark = ".tmp-";
+
 // The names mkostemp() gives: the stem, then six letters or digits.
 static bool isTemporaryName(const std::string& name, const std::string& stem)
 {
@@ -270,7 +275,8 @@ void RemoveStaleTemporaries(const std::string& path)
     while (const dirent* entry = readdir(folder)) {
         const std::string name = entry->d_name;
         struct stat found;
-        if ((isTemporaryName(name, base + ".") || isTemporaryName(name, base + ".bak."))
+        if ((isTemporaryName(name, base + kTemporaryMark)
+             || isTemporaryName(name, base + ".bak" + kTemporaryMark))
             && fstatat(fd, name.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0
             && S_ISREG(found.st_mode)) {
             unlinkat(fd, name.c_str(), 0);
@@ -317,7 +323,7 @@ static int takeAttributes(int fd, const std::string& path, const std::string& li
 static int writeTemporary(const std::string& path, const std::string& bytes,
                           const std::string& like, std::string& temporary)
 {
-    std::string name = path + ".XXXXXX";
+    std::string name = path + kTemporaryMark + "XXXXXX";
     const int fd = retryInterrupted([&] { return mkostemp(name.data(), O_CLOEXEC); });
     if (fd < 0) {
         return errno;

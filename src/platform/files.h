@@ -43,8 +43,8 @@ int LockFolderOf(const std::string& path, std::string& error, int patienceMs,
 void UnlockFolder(int lock);
 
 // Removes what ReplaceFile leaves when the process is killed mid-write: the
-// regular files named after `path` or its ".bak", a dot and six letters or
-// digits, in its folder. Call it only while holding the folder's lock, so
+// regular files named after `path` or its ".bak", then ".tmp-" and six
+// letters or digits, in its folder. Call it only while holding the folder's lock, so
 // that no other run is writing them.
 void RemoveStaleTemporaries(const std::string& path);
 

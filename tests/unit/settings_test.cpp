@@ -570,7 +570,8 @@ TEST_F(SettingsFile, EachKindAndSizeOfFileIsReadAndReplacedWithoutBlockingOrRead
 }
 
 // A save killed mid-write leaves its temporary file; the next save removes
-// it, and nothing but the game's own names and regular files.
+// it, and nothing but the game's own names and regular files: a player's
+// own files beside the settings stay, whatever they are called.
 TEST_F(SettingsFile, StaleTemporaryFilesOfTheGamesOwnAreRemoved)
 {
     enum Kind { File, Link, Folder };
@@ -579,15 +580,21 @@ TEST_F(SettingsFile, StaleTemporaryFilesOfTheGamesOwnAreRemoved)
         Kind kind;
         bool removed;
     } cases[] = {
-        {"config.dat.A1b2C3", File, true},
-        {"config.dat.zzzzzz", File, true},
-        {"config.dat.bak.Q9w8E7", File, true},
-        {"config.dat.R2d2C3", Link, false},
-        {"config.dat.F0ld3r", Folder, false},
+        {"config.dat.tmp-A1b2C3", File, true},
+        {"config.dat.tmp-zzzzzz", File, true},
+        {"config.dat.tmp-abc123", File, true},
+        {"config.dat.bak.tmp-Q9w8E7", File, true},
+        {"config.dat.tmp-R2d2C3", Link, false},
+        {"config.dat.tmp-F0ld3r", Folder, false},
+        {"config.dat.backup", File, false},
+        {"config.dat.abcdef", File, false},
+        {"config.dat.bak.Q9w8E7", File, false},
         {"config.dat.tmp", File, false},
-        {"config.dat.A1b2C3D", File, false},
-        {"config.dat.A1b-C3", File, false},
-        {"other.dat.A1b2C3", File, false},
+        {"config.dat.tmp-", File, false},
+        {"config.dat.tmp-A1b2C3D", File, false},
+        {"config.dat.tmp-A1b-C3", File, false},
+        {"config.dat.tmp_A1b2C3", File, false},
+        {"other.dat.tmp-A1b2C3", File, false},
         {"config.dat.bak", File, false},
     };
     const fs::path path = folder / "config.dat";
