@@ -3,12 +3,16 @@
 #pragma once
 
 struct Outside {
-    bool quit = false;       // the window was closed, or an ending signal came
-    bool saveNow = false;    // the run may be ended without a chance to save later
-    bool lookedAway = false; // the player turned to something else
+    bool quit = false;        // the window was closed, or an ending signal came
+    bool saveNow = false;     // the run may be ended without a chance to save later
+    bool lookedAway = false;  // the player turned to something else
 };
 
 // Called once at the top of every frame. Empties SDL's event queue: it holds
 // 128 events and drops new ones, quit included, once full, and nothing else
 // reads it. Each request is reported once.
 Outside PollOutside();
+
+// Called once a frame with whether play is paused, so that the page can say
+// how to go on; the desktop's window needs nothing more.
+void ShowPaused(bool paused);

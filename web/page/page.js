@@ -1,12 +1,15 @@
 // The page around the game: loading and its progress, messages in words
-// instead of a blank canvas, keyboard focus, full screen, and telling the
-// game when the page is hidden. The game itself is tolvane.js/.wasm, its
-// files data.js/tolvane.data (made by web/build.sh).
+// instead of a blank canvas, keyboard focus, full screen, telling the game
+// when the page is hidden, the pause cue, and the end with its way to start
+// again. The game itself is tolvane.js/.wasm, its files data.js/tolvane.data
+// (made by web/build.sh); its settings are kept by store.js.
 'use strict';
 
 (function() {
   var canvas = document.getElementById('canvas');
   var message = document.getElementById('message');
+  var status = document.getElementById('status');
+  var cue = document.getElementById('cue');
   var again = document.getElementById('again');
   var fullscreen = document.getElementById('fullscreen');
   var errorLines = [];
@@ -17,10 +20,31 @@
     message.classList.toggle('over', !!over);
   }
 
-  function stop(text) {
+  // The end: the text goes over the picture (a game that could not start
+  // shows none) or, after Esc, beside it, which keeps its last frame
+  // readable; Start again takes the focus and the keys.
+  function stop(text, beside) {
     ended = true;
-    say(text, true);
+    cue.hidden = true;
+    if (beside) {
+      say('');
+      status.textContent = text;
+    } else {
+      say(text, true);
+    }
     again.hidden = false;
+    again.focus();
+    watchPadStart();
+  }
+
+  function startAgain() {
+    location.reload();
+  }
+
+  // A short word under the picture that goes by itself, such as the store's
+  // one notice.
+  function note(text) {
+    if (!ended && text) status.textContent = text;
   }
 
   function focusGame() {
@@ -49,22 +73,30 @@
       focusGame();
       armFullScreenChoice();
     },
-    onExit: function(status) {
-      if (status !== 0) {
-        stop(errorLines.join('\n') || 'The game ended with an error (status ' + status + ').');
+    onExit: function(code) {
+      var saved = Module.tolvanePersisted;
+      if (code !== 0) {
+        stop(errorLines.join('\n') || 'The game ended with an error (status ' + code + ').');
         return;
       }
-      var saved = Module.tolvanePersisted || Promise.resolve();
+      if (!saved) {
+        stop('The game has ended. The best score could not be kept: the game did not save it.', true);
+        return;
+      }
       saved.then(function() {
-        stop('The game has ended. Your best score is saved.');
-      }, function() {
-        stop('The game has ended, but the browser did not keep the best score.');
+        stop('The game has ended. Your best score is saved.', true);
+      }, function(error) {
+        stop('The game has ended. The best score could not be kept: ' + error.message + '.', true);
       });
+    },
+    tolvaneStore: window.tolvaneStore,
+    onTolvanePaused: function(paused) {
+      cue.hidden = !paused || ended;
     },
     onAbort: function(what) {
       stop('The game stopped: ' + (errorLines.join('\n') || what));
     },
-    tolvaneNotice: function(text) { console.warn(text); },
+    tolvaneNotice: note,
   };
   window.Module = Module;
 
@@ -92,7 +124,32 @@
   }
 
   fullscreen.addEventListener('click', showFullScreen);
-  again.addEventListener('click', function() { location.reload(); });
+  again.addEventListener('click', startAgain);
+  // After the end, Enter and Space (which a focused button takes by itself
+  // too), a tap or click on the picture, and a pad's Start start again.
+  document.addEventListener('keydown', function(event) {
+    if (!ended || again.hidden || (event.key !== 'Enter' && event.key !== ' ')) return;
+    event.preventDefault();
+    startAgain();
+  });
+  canvas.addEventListener('click', function() {
+    if (ended && !again.hidden) startAgain();
+  });
+  function watchPadStart() {
+    if (!navigator.getGamepads) return;
+    var held = true;  // a Start held at the end must be let go first
+    (function poll() {
+      var pressed = Array.prototype.some.call(navigator.getGamepads(), function(pad) {
+        return pad && pad.mapping === 'standard' && pad.buttons[9] && pad.buttons[9].pressed;
+      });
+      if (pressed && !held) {
+        startAgain();
+        return;
+      }
+      held = pressed;
+      requestAnimationFrame(poll);
+    })();
+  }
   canvas.addEventListener('mousedown', focusGame);
   window.addEventListener('load', focusGame);
 
@@ -109,6 +166,8 @@
   }
   document.addEventListener('visibilitychange', hidden);
   window.addEventListener('pagehide', hidden);
+  // Keys go elsewhere while the page has no focus: play pauses.
+  window.addEventListener('blur', function() { Module.tolvanePageBlurred = true; });
 
   window.addEventListener('error', function(event) {
     stop('The game stopped: ' + (event.message || 'an error in the page'));

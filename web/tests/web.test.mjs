@@ -9,8 +9,8 @@ import assert from 'node:assert/strict';
 import {mkdir, readFile} from 'node:fs/promises';
 import {dirname, join, resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
-import {serve, launch, openPage, sleep, hold, waitForGame, waitForMessage, installProbes}
-  from './support.mjs';
+import {serve, sleep, hold, waitForGame, waitForMessage, installProbes, withBrowser, startAt, probe,
+  waitFor, scorePoints, openPage} from './support.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const built = process.env.TOLVANE_WEB || join(root, 'build/web');
@@ -25,59 +25,7 @@ before(async () => {
 });
 after(async () => { await server.close(); });
 
-// A browser with a fresh profile for each test; `problems` gathers page
-// errors, console errors and failed requests, and must stay empty.
-async function withBrowser(body) {
-  const chromium = await launch();
-  const problems = [];
-  try {
-    await body(chromium.browser, problems);
-  } finally {
-    await chromium.close();
-  }
-  assert.deepEqual(problems, [], 'no page error, console error or failed request');
-}
-
-async function start(browser, problems, url = server.url) {
-  const page = await openPage(browser, url, problems);
-  await waitForGame(page);
-  await installProbes(page);
-  return page;
-}
-
-const probe = (page, name, ...args) =>
-  page.evaluate((n, a) => window.probe[n](...a), name, args);
-
-// Polls `read` until `done(value)` holds; returns the last value read.
-async function waitFor(read, done, ms = 30000, step = 250) {
-  const end = Date.now() + ms;
-  let value = await read();
-  while (!done(value) && Date.now() < end) {
-    await sleep(step);
-    value = await read();
-  }
-  return value;
-}
-
-// Playing with C (untouchable) and Space held, sweeping the ship across the
-// screen, until the best score on the canvas is at least `points`.
-async function scorePoints(page, points) {
-  await page.keyboard.down('c');
-  await page.keyboard.down(' ');
-  let line = [0, 0];
-  let best = 0;
-  for (let sweep = 0; sweep < 40 && best < points; ++sweep) {
-    const key = sweep % 2 ? 'ArrowRight' : 'ArrowLeft';
-    await page.keyboard.down(key);
-    await sleep(700);
-    await page.keyboard.up(key);
-    line = await probe(page, 'readScoreLine') || line;  // null while it is covered
-    best = line[1];
-  }
-  await page.keyboard.up(' ');
-  await page.keyboard.up('c');
-  return line;
-}
+const start = (browser, problems, url = server.url) => startAt(browser, problems, url);
 
 // The title once it has faded in fully: its score line then reads cleanly.
 async function titleScoreLine(page, best) {
