@@ -132,7 +132,7 @@
     event.preventDefault();
     startAgain();
   });
-  canvas.addEventListener('click', function() {
+  canvas.addEventListener('pointerup', function() {
     if (ended && !again.hidden) startAgain();
   });
   function watchPadStart() {
