@@ -108,7 +108,10 @@ TEST(Icons, GeneratorRemakesTheCommittedIconsExactly)
         icons.emplace_back("data/icons/" + icon.name, std::move(icon));
     }
     icons.emplace_back("data/art/icon.png", makeWindowIcon());
-    ASSERT_EQ(icons.size(), std::size(kIconSizes) + 1);
+    for (ArtFile& icon : makeWebIcons()) {
+        icons.emplace_back("data/icons/" + icon.name, std::move(icon));
+    }
+    ASSERT_EQ(icons.size(), std::size(kIconSizes) + 1 + std::size(kWebIconSizes) + 1);
     for (const auto& [path, icon] : icons) {
         const Image committed = readPng(std::string(TOLVANE_SOURCE_DIR) + "/" + path);
         ASSERT_EQ(committed.width, icon.image.width) << path;
@@ -140,6 +143,25 @@ TEST(Icons, EverySizeIsInstalledAndIsATileOnAClearGround)
         EXPECT_EQ(alphaAt(n / 2, n / 2), 255) << icon.name;
         EXPECT_EQ(alphaAt(n / 2, n / 10), 255) << icon.name;
     }
+}
+
+// The page's manifest names these sizes; a launcher's mask may cut anything
+// outside the middle, so the maskable one is opaque to its edges.
+TEST(Icons, TheWebIconsAreTheManifestsSizesAndTheMaskableOneIsFullBleed)
+{
+    const std::vector<ArtFile> icons = makeWebIcons();
+    ASSERT_EQ(icons.size(), std::size(kWebIconSizes) + 1);
+    for (size_t i = 0; i < std::size(kWebIconSizes); ++i) {
+        EXPECT_EQ(icons[i].image.width, kWebIconSizes[i]) << icons[i].name;
+    }
+    const Image& maskable = icons.back().image;
+    ASSERT_EQ(maskable.width, kWebMaskableIconSize);
+    ASSERT_EQ(maskable.height, kWebMaskableIconSize);
+    size_t clear = 0;
+    for (uint8_t a : maskable.alpha) {
+        clear += a != 255;
+    }
+    EXPECT_EQ(clear, 0u) << icons.back().name;
 }
 
 // WCAG's relative luminance of a 0xRRGGBB colour, 0 (black) .. 1 (white).

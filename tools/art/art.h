@@ -36,6 +36,20 @@ inline constexpr int kWindowIconSize = 64;
 std::vector<ArtFile> makeThemeIcons();
 ArtFile makeWindowIcon();
 
+// The browser page's icons (its web app manifest), also for data/icons/:
+// "web-N.png" as makeIcon draws them, and "web-maskable-N.png", the same
+// picture shrunk into the middle 80 % (the part every launcher's mask
+// keeps) over the tile's night sky to the edges.
+inline constexpr int kWebIconSizes[] = {192, 512};
+inline constexpr int kWebMaskableIconSize = 512;
+Image makeMaskableIcon(int size);
+std::vector<ArtFile> makeWebIcons();
+
+// The page's colours, from the art: the sky at the top of the icon's tile
+// (the browser's bar) and the night behind everything (its background).
+inline constexpr uint32_t kWebThemeColour = 0x2A1E5C;
+inline constexpr uint32_t kWebBackgroundColour = 0x07091A;
+
 // RGB PNG, or RGBA when the image has an alpha channel; false with the
 // reason in `error` on failure.
 bool writePng(const std::string& path, const Image& image, std::string& error);
