@@ -114,10 +114,13 @@ var tolvaneStore = (function() {
     return {record: result, keptAside: keptAside};
   }
 
-  // Runs `body(store, tx)` in one readwrite transaction; resolves with its
-  // result once the transaction has completed, rejects on any error or
-  // abort (a full quota aborts it). `later(fn)` wraps a request's callback
-  // so that an exception there aborts the transaction with that reason.
+  // Runs `body(store, later, commit)` in one readwrite transaction;
+  // resolves with its result once the transaction has completed, rejects on
+  // any error or abort (a full quota aborts it). `later(fn)` wraps a
+  // request's callback so that an exception there aborts the transaction
+  // with that reason; `commit()` after the last request commits at once,
+  // rather than when the page next idles: a closing page never does, and
+  // its uncommitted writes are dropped.
   function transaction(body) {
     return new Promise(function(resolve, reject) {
       var tx = null;
@@ -139,7 +142,9 @@ var tolvaneStore = (function() {
         tx.onabort = function() {
           reject(failure || tx.error || new Error('the browser ended the write'));
         };
-        result = body(tx.objectStore(STORE), later);
+        result = body(tx.objectStore(STORE), later, function() {
+          if (tx.commit) tx.commit();
+        });
       } catch (e) {
         if (tx) fail(e); else reject(e);
       }
@@ -147,10 +152,13 @@ var tolvaneStore = (function() {
   }
 
   // Every stored key and record, given to `then` inside the transaction.
-  function readAll(store, later, then) {
+  function readAll(store, later, commit, then) {
     var keys = store.getAllKeys();
     var records = store.getAll();
-    records.onsuccess = later(function() { then(keys.result, records.result); });
+    records.onsuccess = later(function() {
+      then(keys.result, records.result);
+      commit();
+    });
   }
 
   function open() {
@@ -210,8 +218,8 @@ var tolvaneStore = (function() {
   var ready = open().then(function(opened) {
     db = opened;
     var found = {settings: null, notice: ''};
-    return transaction(function(store, later) {
-      readAll(store, later, function(keys, records) {
+    return transaction(function(store, later, commit) {
+      readAll(store, later, commit, function(keys, records) {
         var folded = fold(store, keys, records, null);
         if (folded.record) found.settings = folded.record.contents;
         if (folded.keptAside) {
@@ -234,11 +242,12 @@ var tolvaneStore = (function() {
     if (!values) return Promise.reject(new Error('the game wrote no settings file'));
     var mine = {values: values, time: Date.now()};
     // Issued now, blind: the part a closing tab still gets in.
-    var copied = transaction(function(store) {
+    var copied = transaction(function(store, later, commit) {
       store.put(settingsRecord(values, mine.time), tab);
+      commit();
     });
-    var folded = transaction(function(store, later) {
-      readAll(store, later, function(keys, records) { fold(store, keys, records, mine); });
+    var folded = transaction(function(store, later, commit) {
+      readAll(store, later, commit, function(keys, records) { fold(store, keys, records, mine); });
     });
     return Promise.all([copied, folded]).then(function() {}, function(error) {
       throw new Error(describe(error));

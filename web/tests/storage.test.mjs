@@ -131,13 +131,14 @@ const noStore = [
       Object.defineProperty(window, 'indexedDB', {get: () => undefined});
     });
   }},
-  {name: 'a blocked store', words: /another tab holds the storage open/, async before(browser) {
+  {name: 'a blocked store', words: /another tab holds the storage open/, async before(browser, page) {
     const holder = await browser.newPage();
     await holder.goto(server.url + 'font-licence.txt');
     await holder.evaluate(() => new Promise((resolve) => {
       const request = indexedDB.open('/data/config', 1);
       request.onsuccess = () => { window.held = request.result; resolve(); };
     }));
+    await page.bringToFront();
   }},
 ];
 
