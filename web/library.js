@@ -37,9 +37,11 @@ mergeInto(LibraryManager.library, {
   },
 
   // The screen is the page's canvas, so there is nothing to copy; the count
-  // of presented frames is for bench/web.sh.
+  // of presented frames is for bench/web.sh, the first ends the page's
+  // loading message.
   SDL_Flip: function(surf) {
     Module.tolvaneFrames = (Module.tolvaneFrames || 0) + 1;
+    if (Module.tolvaneFrames === 1 && Module.onFirstFrame) Module.onFirstFrame();
     return 0;
   },
 

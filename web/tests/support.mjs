@@ -1,39 +1,37 @@
-// What the browser tests share: a static server on 127.0.0.1, Debian's
+// What the browser tests share: the page's server on 127.0.0.1, Debian's
 // chromium through puppeteer-core, key presses, and reading the canvas.
-import {createServer} from 'node:http';
-import {readFile, mkdtemp, rm} from 'node:fs/promises';
+import {spawn} from 'node:child_process';
+import {mkdtemp, rm} from 'node:fs/promises';
 import {tmpdir} from 'node:os';
-import {join, extname, normalize} from 'node:path';
+import {dirname, join} from 'node:path';
+import {fileURLToPath} from 'node:url';
 import assert from 'node:assert/strict';
 import puppeteer from 'puppeteer-core';
 
-const types = {
-  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css',
-  '.wasm': 'application/wasm', '.data': 'application/octet-stream', '.png': 'image/png',
-  '.txt': 'text/plain; charset=utf-8',
-};
+const here = dirname(fileURLToPath(import.meta.url));
 
-// Serves `folder` on 127.0.0.1 at a free port. Resolves to {url, close}.
-export async function serve(folder) {
-  const server = createServer(async (request, response) => {
-    let path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
-    if (path.endsWith('/')) path += 'index.html';
-    const file = join(folder, normalize(path).replace(/^(\.\.[/\\])+/, ''));
-    try {
-      const body = await readFile(file);
-      response.writeHead(200, {'Content-Type': types[extname(file)] || 'application/octet-stream',
-                               'Cache-Control': 'no-store'});
-      response.end(body);
-    } catch {
-      response.writeHead(404, {'Content-Type': 'text/plain'});
-      response.end('not found');
-    }
+// Serves `folder` on 127.0.0.1 through web/serve.py, the server of
+// ./play --web (gzip where the browser accepts it), at a free port or at
+// `port`. Resolves to {url, port, close}.
+export async function serve(folder, port = 0) {
+  const server = spawn('python3', [join(here, '..', 'serve.py'), '--port', String(port), folder],
+                       {stdio: ['ignore', 'pipe', 'inherit']});
+  const url = await new Promise((resolve, reject) => {
+    let out = '';
+    server.stdout.on('data', (chunk) => {
+      out += chunk;
+      if (out.includes('\n')) resolve(out.trim());
+    });
+    server.on('exit', (code) => reject(new Error(`serve.py ended with status ${code}`)));
   });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  const {port} = server.address();
   return {
-    url: `http://127.0.0.1:${port}/`,
-    close: () => new Promise((resolve) => { server.closeAllConnections(); server.close(resolve); }),
+    url,
+    port: Number(new URL(url).port),
+    close: () => new Promise((resolve) => {
+      if (server.exitCode !== null || server.signalCode !== null) { resolve(); return; }
+      server.on('exit', () => resolve());
+      server.kill('SIGTERM');
+    }),
   };
 }
 
@@ -93,15 +91,17 @@ export async function waitForGame(page, timeout = 20000) {
 
 // The page's words: over the picture (loading, a game that could not start)
 // or in the line under it (the end, the store's notice).
-export const pageWords = (page) => page.evaluate(() =>
-  [document.getElementById('message').textContent, document.getElementById('status').textContent]
-      .filter((t) => t).join('\n'));
+function wordsOnPage() {
+  const line = document.getElementById('line');
+  return [document.getElementById('message').textContent, line ? line.innerText : '']
+      .map((t) => t.trim()).filter((t) => t).join('\n');
+}
+
+export const pageWords = (page) => page.evaluate(wordsOnPage);
 
 export async function waitForMessage(page, pattern, timeout = 20000) {
-  await page.waitForFunction(
-      (source) => new RegExp(source).test(document.getElementById('message').textContent + '\n' +
-                                          (document.getElementById('status') || {}).textContent),
-      {timeout}, pattern.source);
+  await page.waitForFunction(`new RegExp(${JSON.stringify(pattern.source)}).test((${wordsOnPage})())`,
+                             {timeout, polling: 100});
   return pageWords(page);
 }
 
