@@ -81,6 +81,15 @@ def handler_for(files):
     return Handler
 
 
+class Server(ThreadingHTTPServer):
+    daemon_threads = True
+
+    def handle_error(self, request, client_address):
+        # A browser that goes away mid-download (a closed tab) is no fault.
+        if not isinstance(sys.exc_info()[1], ConnectionError):
+            super().handle_error(request, client_address)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--port", type=int, default=8000)
@@ -89,10 +98,9 @@ def main():
     if not (args.folder / "index.html").is_file():
         sys.exit(f"serve.py: {args.folder} has no index.html; build it with web/build.sh")
     try:
-        server = ThreadingHTTPServer(("127.0.0.1", args.port), handler_for(Files(args.folder)))
+        server = Server(("127.0.0.1", args.port), handler_for(Files(args.folder)))
     except OSError as error:
         sys.exit(f"serve.py: cannot listen on 127.0.0.1:{args.port}: {error.strerror}")
-    server.daemon_threads = True
     print(f"http://127.0.0.1:{server.server_address[1]}/", flush=True)
     try:
         server.serve_forever()

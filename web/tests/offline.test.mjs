@@ -172,3 +172,27 @@ test('on a slow line the progress counts every download and is complete only at 
     await server.close();
   }
 });
+
+test('./play --web\'s server sends the page gzip-compressed where the browser accepts it',
+     {timeout}, async () => {
+  const server = await serve(built);
+  try {
+    await withBrowser(async (browser, problems) => {
+      const page = await browser.newPage();
+      const encodings = {};
+      page.on('response', (response) => {
+        const name = new URL(response.url()).pathname.slice(1) || 'index.html';
+        encodings[name] = response.headers()['content-encoding'] || 'none';
+      });
+      await page.goto(server.url);
+      await waitForGame(page);
+      for (const name of ['index.html', 'page.js', 'tolvane.js', 'tolvane.wasm', 'tolvane.data']) {
+        assert.equal(encodings[name], 'gzip', name);
+      }
+      assert.equal(encodings['icon.png'], 'none', 'a PNG is compressed already');
+      assert.deepEqual(problems, []);
+    });
+  } finally {
+    await server.close();
+  }
+});
