@@ -45,6 +45,27 @@ mergeInto(LibraryManager.library, {
     return 0;
   },
 
+  // A blit wholly outside its destination (the parked missiles below the
+  // screen: 185 of a frame's 214) draws nothing; the built-in one still
+  // costs a canvas drawImage for it, where SDL on the desktop returns at
+  // once. Every other blit is the built-in one, pixel for pixel.
+  SDL_UpperBlit__deps: ['$SDL'],
+  SDL_UpperBlit: function(src, srcrect, dst, dstrect) {
+    if (dstrect) {
+      var to = SDL.loadRect(dstrect);
+      var from = srcrect ? SDL.loadRect(srcrect) : null;
+      var w = from ? from.w : SDL.surfaces[src].width;
+      var h = from ? from.h : SDL.surfaces[src].height;
+      var into = SDL.surfaces[dst];
+      var clip = into.clipRect || {x: 0, y: 0, w: into.width, h: into.height};
+      if (to.x >= clip.x + clip.w || to.y >= clip.y + clip.h ||
+          to.x + w <= clip.x || to.y + h <= clip.y) {
+        return 0;
+      }
+    }
+    return SDL.blitSurface(src, srcrect, dst, dstrect, false);
+  },
+
   // The desktop converts images to the display's format without their alpha
   // channel; here a surface is a canvas, and a copy is the same thing for
   // the game's images, which have none.
