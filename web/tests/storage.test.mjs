@@ -91,13 +91,9 @@ const failures = [
     });
   }},
   {name: 'an aborted write', words: /the browser ended the write/, async arm(page) {
+    // The browser ends every write before it commits, giving no reason.
     await page.evaluate(() => {
-      const open = IDBDatabase.prototype.transaction;
-      IDBDatabase.prototype.transaction = function(...args) {
-        const tx = open.apply(this, args);
-        queueMicrotask(() => tx.abort());
-        return tx;
-      };
+      IDBTransaction.prototype.commit = function() { this.abort(); };
     });
   }},
 ];
