@@ -13,19 +13,38 @@
 #
 #   bench/process.sh [[LABEL=]GAME_BINARY ...]
 #     RUNS=5 PHASE_SECONDS=10 by default; with several games each run pairs
-#     every one of them with a floor run of its own. PUMP_PROBE=N adds, to
+#     every one of them with a floor run of its own. A label ending in
+#     "+pad" runs its game with an idle gamepad connected (the virtual pad
+#     of tests/support/virtual_pad.cpp, preloaded). PUMP_PROBE=N adds, to
 #     each run, a probe that pumps N times a frame: the cost of one pump.
+#     SETUPS="640x480 1920x1080 full:1920x1080" measures on each screen in
+#     turn, one X server each, windowed (the window as large as the game
+#     makes it there) or full screen under openbox, the floor probe alike.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
-ensure_packages "${game_packages[@]}" xvfb xdotool
+ensure_packages "${game_packages[@]}" xvfb xdotool openbox
 runs=${RUNS:-5}
 phase=${PHASE_SECONDS:-10}
 pump_probe=${PUMP_PROBE:-}
+read -r -a setups <<< "${SETUPS:-640x480}"
+if [ ${#setups[@]} -gt 1 ]; then
+    for setup in "${setups[@]}"; do
+        echo
+        echo "### $setup"
+        SETUPS=$setup "$0" "$@"
+    done
+    exit 0
+fi
+setup=${setups[0]}
+full=""
+[[ "$setup" == full:* ]] && full=full
+screen_size=${setup#full:}
 
 cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DTOLVANE_BENCH=ON >/dev/null
-cmake --build build/bench -j"$(nproc)" --target tolvane flipcount floor_probe >/dev/null
+cmake --build build/bench -j"$(nproc)" --target tolvane flipcount virtual_pad floor_probe >/dev/null
 counter="$PWD/build/bench/tests/support/libflipcount.so"
+virtual_pad="$PWD/build/bench/tests/support/libvirtual_pad.so"
 probe="$PWD/build/bench/bench/floor_probe"
 [ $# -gt 0 ] || set -- "game=$PWD/build/bench/tolvane"
 labels=()
@@ -41,7 +60,16 @@ for game in "$@"; do
 done
 
 source bench/xserver.sh
-start_private_xserver
+work=$(mktemp -d)
+manager=""
+trap '[ -z "$manager" ] || kill "$manager" 2>/dev/null; stop_private_xserver; rm -rf "$work"' EXIT
+start_private_xserver "$work" "$screen_size"
+if [ -n "$full" ]; then
+    # Full screen needs a window manager to be right.
+    openbox >/dev/null 2>&1 &
+    manager=$!
+    sleep 1
+fi
 
 # Nanoseconds on a CPU, summed over the threads that the process has now.
 cpu_ns() {
@@ -80,20 +108,21 @@ measure() {
 # Prints the title's "own_ms x_ms own_percent frames_per_second", the same
 # in play, and the peak memory in MB.
 measure_game() {
-    local game=$1 dir=$2
+    local game=$1 dir=$2 preload=$counter
+    [[ "$3" == *+pad ]] && preload="$counter $virtual_pad"
     mkdir -p "$dir/data/config"
     ln -s "$PWD/data/art" "$dir/data/art"
-    (cd "$dir" && FLIPCOUNT_FILE="$dir/flips" LD_PRELOAD="$counter" exec "$game") &
-    local pid=$!
-    if ! wait_for_game_window "$pid" 10; then
+    [ -z "$full" ] || printf '1\n1\n0\n' > "$dir/data/config/config.dat"
+    (cd "$dir" && FLIPCOUNT_FILE="$dir/flips" LD_PRELOAD="$preload" exec "$game") &
+    local pid=$! window
+    if ! window=$(game_window "$pid" 10); then
         echo "bench/process.sh: the game's window did not appear" >&2
         kill "$pid" 2>/dev/null || true
         wait "$pid" || true
         return 1
     fi
     wait_for_frames "$dir/flips"
-    sleep 1  # SDL may replace its first window; take the one that stays
-    xdotool windowfocus "$(xdotool search --onlyvisible --name '^Tolvane$' | head -n1)"
+    xdotool windowfocus "$window"
     local title play
     title=$(measure "$pid" "$dir/flips" "$phase")
     xdotool keydown Return; sleep 0.1; xdotool keyup Return
@@ -117,12 +146,12 @@ measure_game() {
 measure_probe() {
     local dir=$1 pumps=$2
     mkdir -p "$dir"
-    FLIPCOUNT_FILE="$dir/flips" LD_PRELOAD="$counter" "$probe" $((phase + 3)) "$pumps" &
+    FLIPCOUNT_FILE="$dir/flips" LD_PRELOAD="$counter" "$probe" $((phase + 3)) "$pumps" ${full:+"$full"} &
     local pid=$!
     wait_for_frames "$dir/flips"
     sleep 1
-    local own x pct fps peak
-    read -r own x pct fps < <(measure "$pid" "$dir/flips" "$phase")
+    local own x peak
+    read -r own x _ _ < <(measure "$pid" "$dir/flips" "$phase")
     peak=$(peak_mb "$pid")
     wait "$pid"
     echo "$own $x $peak"
@@ -135,7 +164,7 @@ for run in $(seq "$runs"); do
         # since only whole runs are counted.
         game_result=""
         for attempt in 1 2 3; do
-            game_result=$(measure_game "${binaries[$i]}" "$work/run$run-$label-$attempt") && break
+            game_result=$(measure_game "${binaries[$i]}" "$work/run$run-$label-$attempt" "$label") && break
         done
         [ -n "$game_result" ] || { echo "bench/process.sh: $label did not start" >&2; exit 1; }
         read -r tg tx tp _ pg px pp pf peak <<< "$game_result"
@@ -166,7 +195,7 @@ summary() {
         awk '{ v[NR] = $1 } END { printf "%s / %s / %s", v[1], v[int((NR + 1) / 2)], v[NR] }'
 }
 row() {
-    local name=$1 column=$2 line="| $1 |"
+    local column=$2 line="| $1 |"
     for label in "${labels[@]}"; do
         line+=" $(summary "$work/results-$label" "$column") |"
     done

@@ -19,17 +19,19 @@ game="$PWD/build/bench/tolvane"
 out="$PWD/build/bench/callgrind.out"
 
 source bench/xserver.sh
-start_private_xserver
+work=$(mktemp -d)
+trap 'stop_private_xserver; rm -rf "$work"' EXIT
+start_private_xserver "$work" 640x480
 
 mkdir -p "$work/run/data/config"
 ln -s "$PWD/data/art" "$work/run/data/art"
 (cd "$work/run" && exec valgrind --tool=callgrind --instr-atstart=no \
     --callgrind-out-file="$out" "$game") 2> "$work/valgrind.log" &
 pid=$!
-wait_for_game_window "$pid" 60 \
+# Under valgrind the game is slow: more time to open, and to replace, its window.
+window=$(game_window "$pid" 60 3) \
     || { echo "bench/profile.sh: the game's window did not appear" >&2; exit 1; }
-sleep 3  # SDL may replace its first window; take the one that stays
-xdotool windowfocus "$(xdotool search --onlyvisible --name '^Tolvane$' | head -n1)"
+xdotool windowfocus "$window"
 xdotool keydown Return; sleep 0.5; xdotool keyup Return
 xdotool keydown c keydown space
 sleep 6  # past the sprites' fade-in
@@ -74,8 +76,9 @@ callgrind_annotate --tree=calling --inclusive=yes --threshold=100 "$out" 2>/dev/
         split("runFrame SDL_Flip|runFrame drawPlayfield|drawPlayfield DrawSurface|" \
               "DrawSurface CopyOpaque|DrawSurface SDL_UpperBlit|DrawSurface SDL_SetAlpha|" \
               "drawPlayfield renderScoreLine|runFrame updatePlaying|" \
-              "updatePlaying moveMissilesAndResolveHits|moveMissilesAndResolveHits CheckKey|" \
-              "updatePlaying CheckKey|runFrame CheckKeyPress|runFrame CheckKey|" \
+              "updatePlaying moveMissilesAndResolveHits|moveMissilesAndResolveHits ActionHeld|" \
+              "updatePlaying ActionHeld|runFrame ActionPressed|runFrame ActionHeld|" \
+              "ActionHeldWith CheckKey|ActionPressedWith CheckKey|ActionHeld ReadPads|" \
               "runFrame PollQuitEvent|CheckKey SDL_PumpEvents", rows, "|")
         for (i = 1; i in rows; ++i) {
             split(rows[i], pair, " ")

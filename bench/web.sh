@@ -28,17 +28,19 @@ if [ "$(cat "$before/.commit" 2>/dev/null)" != "$before_commit" ]; then
     echo "$before_commit" > "$before/.commit"
 fi
 
-# Everything the page loads: what index.html and page.js fetch, sw.js and
-# what it keeps; the manifest's large icons come only when it is installed.
+# Everything the page loads: every file of the folder (so that a file the
+# page gains is counted too; the manifest's large icons among them, though
+# a browser fetches them only to install the page) but the font's licence,
+# a link, not a download.
 sizes() {
-    local folder=$1 total=0 file raw packed
+    local folder=$1 total=0 path file raw packed
     echo "| file | bytes | gzip -9 |"
     echo "| --- | --- | --- |"
-    for file in index.html page.css store.js page.js data.js tolvane.js tolvane.wasm tolvane.data \
-                icon.png manifest.webmanifest web-192.png sw.js font-licence.txt; do
-        [ -f "$folder/$file" ] || continue
-        raw=$(stat -c %s "$folder/$file")
-        packed=$(gzip -9c "$folder/$file" | wc -c)
+    for path in "$folder"/*; do
+        file=${path#"$folder"/}
+        [ "$file" != font-licence.txt ] || continue
+        raw=$(stat -c %s "$path")
+        packed=$(gzip -9c "$path" | wc -c)
         total=$((total + packed))
         echo "| $file | $raw | $packed |"
     done

@@ -1,11 +1,13 @@
 # Installs missing Debian packages (through sudo when not root). Sourced by
-# ./play and ./test; `apt-get update` runs only when something is missing.
+# ./play, ./test and the benchmarks; `apt-get update` runs only when
+# something is missing. The lists are for those scripts to pick from.
+# shellcheck shell=bash disable=SC2034
 
 game_packages=(cmake make g++ pkg-config libsdl1.2-compat-dev libsdl-image1.2-dev
     libsdl-ttf2.0-dev libfontconfig-dev fonts-liberation2)
 
 test_packages=(libpng-dev libgtest-dev libbenchmark-dev xvfb xdotool imagemagick openbox
-    clang libclang-rt-dev clang-format x11-utils)
+    clang libclang-rt-dev clang-format x11-utils python3 shellcheck)
 
 # Building the Debian package and checking it: ./test's package step.
 package_packages=(dpkg-dev debhelper build-essential lintian desktop-file-utils appstream fakeroot)
@@ -20,6 +22,44 @@ package_packages=(dpkg-dev debhelper build-essential lintian desktop-file-utils 
 web_packages=(emscripten nodejs fonts-liberation2 fonttools zopfli node-terser python3)
 web_test_packages=(chromium)
 
+# Another package manager at work (unattended-upgrades, a software centre)
+# holds apt's and dpkg's locks; apt-get would fail at once. The wait for
+# them is bounded: APT_LOCK_WAIT seconds, 300 by default.
+apt_lock_wait=${APT_LOCK_WAIT:-300}
+apt_locks=(/var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock
+    /var/cache/apt/archives/lock)
+
+# Prints the command name and pid of a process holding one of apt_locks,
+# from /proc/locks, which anyone may read; nothing when none is held.
+apt_lock_holder() {
+    local lock id
+    for lock in "${apt_locks[@]}"; do
+        [ -e "$lock" ] || continue
+        id=$(printf '%02x:%02x:%s' "$(stat -c '%Hd' "$lock")" "$(stat -c '%Ld' "$lock")" \
+            "$(stat -c '%i' "$lock")")
+        awk -v id="$id" '$2 == "->" { next } $6 == id { print $5; exit }' /proc/locks
+    done | head -n1 | while read -r pid; do
+        echo "$(cat "/proc/$pid/comm" 2>/dev/null || echo a process), pid $pid"
+    done
+}
+
+# Returns once no other process holds apt's locks, saying once that it
+# waits; fails with a message after apt_lock_wait seconds.
+wait_for_apt_locks() {
+    local waited=0 holder
+    while holder=$(apt_lock_holder) && [ -n "$holder" ]; do
+        if [ "$waited" -ge "$apt_lock_wait" ]; then
+            echo "Another package manager ($holder) still holds apt's lock after" \
+                "$apt_lock_wait s; run this again once it has finished." >&2
+            return 1
+        fi
+        [ "$waited" -gt 0 ] || echo "Waiting for another package manager ($holder)" \
+            "to finish, up to $apt_lock_wait s..." >&2
+        sleep 1
+        waited=$((waited + 1))
+    done
+}
+
 ensure_packages() {
     local missing=()
     local package
@@ -32,6 +72,12 @@ ensure_packages() {
     local sudo=()
     [ "$(id -u)" -ne 0 ] && sudo=(sudo)
     echo "Installing: ${missing[*]}"
-    "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    # apt-get waits for dpkg's lock when told to, but not for the package
+    # lists' lock, which update takes: hence the wait of our own first.
+    local wait_option=(-o "DPkg::Lock::Timeout=$apt_lock_wait")
+    wait_for_apt_locks
+    "${sudo[@]}" apt-get "${wait_option[@]}" update -qq
+    wait_for_apt_locks
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get "${wait_option[@]}" install -y -qq \
+        --no-install-recommends "${missing[@]}"
 }

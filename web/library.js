@@ -189,6 +189,42 @@ mergeInto(LibraryManager.library, {
     return 0;
   },
 
+  // The pads through the Gamepad API (src/platform/pad_web.cpp): the held
+  // controls of pad.h in the low 16 bits, the left stick's x (-32768 ..
+  // 32767) above them. The standard mapping numbers the buttons otherwise
+  // than SDL2 does: $TOLVANE_PAD_BUTTONS gives, for each control of pad.h in
+  // its order, the standard mapping's button. A pad's first press gives the
+  // page's keys to the game too, as a click on it does.
+  $TOLVANE_PAD_BUTTONS: [0, 1, 2, 3, 8, 9, 4, 5, 12, 13, 14, 15],
+  tolvane_read_pads__deps: ['$TOLVANE_PAD_BUTTONS'],
+  tolvane_read_pads: function() {
+    var pads = navigator.getGamepads ? navigator.getGamepads() : [];
+    var held = 0;
+    var stick = 0;
+    for (var p = 0; p < pads.length; ++p) {
+      var pad = pads[p];
+      if (!pad || pad.connected === false) continue;
+      for (var c = 0; c < TOLVANE_PAD_BUTTONS.length; ++c) {
+        var button = pad.buttons[TOLVANE_PAD_BUTTONS[c]];
+        if (button && (button.pressed || button.value > 0.5)) held |= 1 << c;
+      }
+      var x = pad.axes[0] || 0;
+      if (Math.abs(x) > Math.abs(stick)) stick = x;
+    }
+    if (held !== 0 && !Module.tolvanePadUsed) {
+      Module.tolvanePadUsed = true;
+      if (Module.canvas && document.activeElement !== Module.canvas) Module.canvas.focus();
+    }
+    var x16 = Math.max(-32768, Math.min(32767, Math.round(stick * 32767)));
+    return (held | ((x16 & 0xFFFF) << 16)) >>> 0;
+  },
+
+  // The page's on-screen controls (web/page/touch.js): the TouchBit's of
+  // src/platform/touch.h that a finger holds.
+  tolvane_touch_held: function() {
+    return window.tolvaneTouchHeld | 0;
+  },
+
   // What the page has seen since the last frame: 1 hidden, 2 lost focus.
   tolvane_take_page_hidden: function() {
     var seen = (Module.tolvanePageHidden ? 1 : 0) | (Module.tolvanePageBlurred ? 2 : 0);

@@ -3,9 +3,12 @@
 its type, gzip-compressed where the browser accepts it (all but the PNGs,
 which are compressed already), revalidated at every visit.
     web/serve.py [--port N] FOLDER      (./play --web; the browser tests)
-Prints the address once it listens; --port 0 picks a free port.
+Prints the address, in a line of its own, once it listens; --port 0 picks a free port. A port
+that is taken, or no port at all, is one line on standard error and status
+1, never a traceback: the player is told how to pick another.
 """
 import argparse
+import errno
 import gzip
 import sys
 import threading
@@ -90,18 +93,38 @@ class Server(ThreadingHTTPServer):
             super().handle_error(request, client_address)
 
 
+def fail(message):
+    print(f"./play --web: {message}", file=sys.stderr)
+    sys.exit(1)
+
+
+def listen(text, files):
+    if not text.isdigit() or not 0 <= int(text) < 65536:
+        fail(f"TOLVANE_WEB_PORT={text} is no port; pick one from 1 to 65535,"
+             " for example TOLVANE_WEB_PORT=8080 ./play --web")
+    port = int(text)
+    try:
+        return Server(("127.0.0.1", port), handler_for(files))
+    except OSError as error:
+        if error.errno == errno.EADDRINUSE:
+            fail(f"port {port} is taken; pick another with TOLVANE_WEB_PORT,"
+                 f" for example TOLVANE_WEB_PORT={port + 1 if port < 65535 else 8080} ./play --web")
+        if error.errno == errno.EACCES:
+            fail(f"port {port} needs privileges; pick one above 1023 with TOLVANE_WEB_PORT,"
+                 " for example TOLVANE_WEB_PORT=8080 ./play --web")
+        fail(f"cannot serve on port {port}: {error.strerror}")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--port", type=int, default=8000)
+    parser.add_argument("--port", default="8000")
     parser.add_argument("folder", type=Path)
     args = parser.parse_args()
     if not (args.folder / "index.html").is_file():
-        sys.exit(f"serve.py: {args.folder} has no index.html; build it with web/build.sh")
-    try:
-        server = Server(("127.0.0.1", args.port), handler_for(Files(args.folder)))
-    except OSError as error:
-        sys.exit(f"serve.py: cannot listen on 127.0.0.1:{args.port}: {error.strerror}")
-    print(f"http://127.0.0.1:{server.server_address[1]}/", flush=True)
+        fail(f"{args.folder} has no index.html; build it with web/build.sh")
+    server = listen(args.port, Files(args.folder))
+    print(f"Tolvane in the browser: http://127.0.0.1:{server.server_address[1]}/"
+          " (Ctrl-C stops the server)", flush=True)
     try:
         server.serve_forever()
     except KeyboardInterrupt:

@@ -15,8 +15,8 @@ from pathlib import Path
 
 # Every file the page needs, offline too, in the order sw.js keeps them:
 # of the manifest's icons, the one Chromium fetches with the page; the
-# larger ones only when it installs it.
-FILES = ["index.html", "page.css", "store.js", "page.js", "data.js", "tolvane.js",
+# larger one only when it installs it.
+FILES = ["index.html", "page.css", "store.js", "page.js", "touch.js", "data.js", "tolvane.js",
          "tolvane.wasm", "tolvane.data", "icon.png", "manifest.webmanifest", "web-192.png",
          "font-licence.txt"]
 COUNTED = ["tolvane.js", "tolvane.wasm", "data.js", "tolvane.data"]

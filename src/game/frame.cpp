@@ -1,11 +1,11 @@
 // The frame loop's single pass: global keys, the state's work, present, pace.
 #include "game/frame.h"
 
+#include "game/controls.h"
 #include "game/game.h"
 #include "game/screens.h"
 #include "game/settings.h"
 #include "platform/outside.h"
-#include "util/util.h"
 
 // At least 10 ms from the top of the frame, then 5 ms more, as one sleep:
 // waking every millisecond to poll the clock costs more than the frame's
@@ -37,7 +37,7 @@ void runFrame(Game& game)
     game.frameStart = SDL_GetTicks();
     answerOutside(game, PollOutside());
     // Only the next start sees the new choice, through the settings file.
-    if (CheckKeyPress(SDLK_f, game.fWasHeld)) {
+    if (ActionPressed(game, Action::FullScreen)) {
         game.fullscreen = !game.fullscreen;
     }
     // Each state test sees what the previous one changed in this frame.
@@ -48,7 +48,7 @@ void runFrame(Game& game)
         updatePlaying(game);
         drawPlayfield(game);
     }
-    if (CheckKeyPress(SDLK_p, game.pWasHeld)) {
+    if (ActionPressed(game, Action::Pause)) {
         if (game.state == Playing) {
             game.state = Paused;
         } else if (game.state == Paused) {
@@ -60,7 +60,7 @@ void runFrame(Game& game)
     }
     ShowPaused(game.state == Paused);
     SDL_Flip(game.screen);
-    if (CheckKey(SDLK_ESCAPE)) {
+    if (ActionHeld(game, Action::Quit)) {
         game.quitRequested = true;
     }
     pace(game.frameStart);

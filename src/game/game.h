@@ -37,9 +37,14 @@ struct Game {
     int32_t pointsPerKill = 1;
     int32_t fireCooldown = 0;  // frames until the next shot; runs below 0
     Uint32 frameStart = 0;     // SDL_GetTicks() at the top of the frame
-    bool fWasHeld = false;     // F, P, and Enter or 1, act once per press
+    // The press memory of the once-per-press actions (full screen, pause,
+    // start), read and written by controls.cpp alone: the keys of each
+    // action, and each pad and touch control (PadBit, TouchBit).
+    bool fWasHeld = false;
     bool pWasHeld = false;
     bool startWasHeld = false;  // Enter or 1, as the title or game-over screen last saw them
+    uint32_t padWasHeld = 0;
+    uint32_t touchWasHeld = 0;
     SDL_Surface* screen = nullptr;
     TTF_Font* font = nullptr;
     SDL_Color textColour = {255, 255, 255, 0};

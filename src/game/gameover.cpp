@@ -1,4 +1,5 @@
 // The game-over screen: the text over the last playfield frame.
+#include "game/controls.h"
 #include "game/game.h"
 #include "game/screens.h"
 #include "util/util.h"
@@ -10,7 +11,7 @@ void gameOverFrame(Game& game)
     }
     game.gameOverText = TTF_RenderText_Solid(game.font, "GAME OVER", game.textColour);
     DrawSurface(260, 210, game.gameOverText, game.screen, 255);
-    if (startKeyPressed(game)) {
+    if (ActionPressed(game, Action::Start)) {
         game.state = Title;
     }
 }

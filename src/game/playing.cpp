@@ -1,4 +1,5 @@
 // The rules of play, one frame at a time.
+#include "game/controls.h"
 #include "game/game.h"
 #include "game/screens.h"
 #include "objects/collision.h"
@@ -19,9 +20,9 @@ static bool overlap(const Box& a, const Box& b)
 }
 
 // The boxes the hit tests of one frame work on, and whether each enemy and
-// enemy missile touches the player. The hit tests run ten thousand times a
-// frame, so these are worked out once and kept up to date as hits move
-// things, which gives the same answers as testing the objects afresh.
+// enemy missile touches the player. The hit tests run 11,000 times a frame
+// (each player missile against every enemy and enemy missile), so these are worked out once and
+// kept up to date as hits move things, which gives the same answers as testing the objects afresh.
 struct HitBoard {
     Box player;
     Box enemies[kEnemies];
@@ -41,9 +42,10 @@ struct HitBoard {
     }
 };
 
-static bool untouchable()
+// Asked afresh at each contact test, as a key test pumps at each call.
+static bool untouchable(const Game& game)
 {
-    return CheckKey(SDLK_c);
+    return ActionHeld(game, Action::Practice);
 }
 
 // Points scored in a frame reach the best score at once, so that it is
@@ -58,11 +60,10 @@ static void catchUpHighScore(Game& game)
 static void movePlayer(Game& game)
 {
     Object& player = game.player;
-    if ((CheckKey(SDLK_RIGHT) || CheckKey(SDLK_6))
-        && player.x + 3 < kScreenWidth - player.GetWidth()) {
+    if (ActionHeld(game, Action::Right) && player.x + 3 < kScreenWidth - player.GetWidth()) {
         player.x += 3;
     }
-    if ((CheckKey(SDLK_LEFT) || CheckKey(SDLK_4)) && player.x - 3 > 0) {
+    if (ActionHeld(game, Action::Left) && player.x - 3 > 0) {
         player.x -= 3;
     }
 }
@@ -116,7 +117,7 @@ static void resolveHits(Game& game, HitBoard& board, Object& missile)
             board.setEnemy(j, game.enemies[j]);
             parkPlayerMissile(missile);
             shot = boxOf(missile);
-        } else if (board.enemyTouches[j] && !untouchable()) {
+        } else if (board.enemyTouches[j] && !untouchable(game)) {
             game.state = GameOver;
         }
     }
@@ -126,7 +127,7 @@ static void resolveHits(Game& game, HitBoard& board, Object& missile)
             board.setEnemyMissile(m, game.enemyMissiles[m]);
             parkPlayerMissile(missile);
             shot = boxOf(missile);
-        } else if (board.enemyMissileTouches[m] && !untouchable()) {
+        } else if (board.enemyMissileTouches[m] && !untouchable(game)) {
             game.state = GameOver;
         }
     }
@@ -159,7 +160,7 @@ void updatePlaying(Game& game)
     catchUpHighScore(game);
     movePlayer(game);
     game.fireCooldown = ClampToInt32(int64_t{game.fireCooldown} - 1);
-    if (CheckKey(SDLK_SPACE) || CheckKey(SDLK_5)) {
+    if (ActionHeld(game, Action::Fire)) {
         firePlayerMissile(game);
     }
     for (int j = 0; j < kEnemies; ++j) {

@@ -6,15 +6,8 @@ struct Game;
 
 // title.cpp: the title screen, the score line and the start of a game.
 
-// Enter or 1, the keys that leave the title and the game-over screen: true
-// on the first of these screens' frames that sees either held after one
-// that saw both released. So one press leaves one screen, and a key already
-// down when a game ends (it was down when the game started) must be let go
-// and pressed again before the game-over screen yields to the title.
-bool startKeyPressed(Game& game);
-
 // Title: fades in over the previous frame with the score line; a press of
-// Enter or 1 starts a game. Sleeps 50 ms of its own.
+// Start (Enter or 1, controls.cpp) starts a game. Sleeps 50 ms of its own.
 void titleFrame(Game& game);
 
 // The title frame's drawing alone: fade step, score line, title, score line.
@@ -39,6 +32,6 @@ void drawPlayfield(Game& game);
 
 // gameover.cpp: the game-over screen.
 
-// "GAME OVER" over the last playfield; a press of Enter or 1 goes back to
+// "GAME OVER" over the last playfield; a press of Start goes back to
 // the title.
 void gameOverFrame(Game& game);

@@ -8,8 +8,11 @@
 
 #include "game/font.h"
 #include "game/game.h"
+#include "platform/audio.h"
+#include "platform/pad.h"
 #include "platform/present.h"
 #include "platform/run.h"
+#include "platform/window_scale.h"
 #include "util/util.h"
 
 static const char* const kFinished = " Sorry, but you are finished here.";
@@ -40,7 +43,9 @@ static void startSdl()
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         fatalExit(std::string("SDL init failed.") + kFinished);
     }
+    PreferSilentAudio();
     SDL_InitSubSystem(SDL_INIT_AUDIO);
+    StartPads();
 }
 
 // With no display SDL quietly falls back to its off-screen driver and the
@@ -73,6 +78,7 @@ void openWindow(Game& game)
     if (!videoDriverUsable()) {
         fatalExit(kWindowFailure);
     }
+    ScaleWindowToDesktop(kScreenWidth, kScreenHeight);
     if (game.fullscreen) {
         game.screen
             = SDL_SetVideoMode(kScreenWidth, kScreenHeight, 32, SDL_FULLSCREEN | SDL_DOUBLEBUF);

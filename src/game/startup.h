@@ -15,7 +15,8 @@ void startUp(Game& game);
 
 // The steps of startUp after SDL's own start, for a harness that starts SDL
 // on a driver of its choosing. Each failure is fatal, as at start-up.
-// The 640 x 480 screen, cleared, full screen if the settings say so.
+// The 640 x 480 screen, cleared, full screen if the settings say so; the
+// window a whole multiple of it that fits the desktop.
 void openWindow(Game& game);
 // The font library and the game's font.
 void openFont(Game& game);

@@ -1,5 +1,6 @@
 // The title screen, the score line it shares with the playfield, and the
 // start of a new game.
+#include "game/controls.h"
 #include "game/game.h"
 #include "game/screens.h"
 #include "util/util.h"
@@ -13,11 +14,6 @@ void renderScoreLine(Game& game)
         = "Score: " + IntToChar(game.score) + "          High Score: " + IntToChar(game.highScore);
     // A line that fails to render stays nullptr and is simply not drawn.
     game.scoreText = TTF_RenderText_Solid(game.font, game.scoreLine.c_str(), game.textColour);
-}
-
-bool startKeyPressed(Game& game)
-{
-    return IsNewPress(CheckKey(SDLK_RETURN) || CheckKey(SDLK_1), game.startWasHeld);
 }
 
 void drawTitle(Game& game)
@@ -35,7 +31,7 @@ void drawTitle(Game& game)
 void titleFrame(Game& game)
 {
     drawTitle(game);
-    if (startKeyPressed(game)) {
+    if (ActionPressed(game, Action::Start)) {
         startGame(game);
     }
     SDL_Delay(50);

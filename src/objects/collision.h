@@ -17,8 +17,8 @@ inline bool SpansMeet(int64_t a, int64_t b, int64_t sizeA, int64_t sizeB)
 
 // Arguments interleaved: both left edges, both top edges, both widths, both
 // heights. Closed spans, so boxes whose edges merely touch overlap. Inline:
-// every frame asks it some twenty thousand times (each player missile
-// against every enemy and enemy missile).
+// every frame asks it 11,000 times (each player missile against every enemy
+// and enemy missile).
 inline bool Collision(int32_t x1, int32_t x2, int32_t y1, int32_t y2, int32_t w1, int32_t w2,
                       int32_t h1, int32_t h2)
 {

@@ -23,11 +23,6 @@ bool IsNewPress(bool held, bool& wasHeld)
     return pressed;
 }
 
-bool CheckKeyPress(SDLKey key, bool& wasHeld)
-{
-    return IsNewPress(CheckKey(key), wasHeld);
-}
-
 int32_t RandomNumber(int32_t low, int32_t high)
 {
     int32_t r;
@@ -152,13 +147,23 @@ void DrawSurface(int32_t x, int32_t y, SDL_Surface* source, SDL_Surface* destina
     const Uint8 a = static_cast<Uint8>(alpha & 0xFF);
     // With the alpha flag set, sdl12-compat blends even at 255, and refuses to
     // blit colour-keyed text at all; clearing the flag gives the plain copy.
+    // The alpha stays on the surface for its later blits, drawn or not.
     if (a == SDL_ALPHA_OPAQUE) {
         SDL_SetAlpha(source, 0, SDL_ALPHA_OPAQUE);
-        if (CopyOpaque(source, destination, static_cast<Sint16>(x), static_cast<Sint16>(y))) {
-            return;
-        }
     } else {
         SDL_SetAlpha(source, SDL_SRCALPHA, a);
+    }
+    // Most sprites of a frame (the free missiles) lie off the screen. SDL
+    // would clip them to nothing, but only after its blit's set-up, and the
+    // browser's SDL makes each blit a canvas call all the same.
+    const SDL_Rect& clip = destination->clip_rect;
+    if (x >= clip.x + int(clip.w) || y >= clip.y + int(clip.h) || x + source->w <= clip.x
+        || y + source->h <= clip.y) {
+        return;
+    }
+    if (a == SDL_ALPHA_OPAQUE
+        && CopyOpaque(source, destination, static_cast<Sint16>(x), static_cast<Sint16>(y))) {
+        return;
     }
     SDL_Rect where;
     where.x = static_cast<Sint16>(x);

@@ -1,5 +1,5 @@
-// Keyboard, random numbers, images, blits and number text: the one place
-// that talks to SDL's input and surfaces on behalf of the rules and screens.
+// Keyboard, random numbers, images, blits and number text: what the rules
+// and screens call for keys, images and blits instead of SDL's own functions.
 #pragma once
 
 #include <SDL.h>
@@ -15,10 +15,6 @@ bool CheckKey(SDLKey key);
 // The one rule for keys that act once per press: true when `held` is true
 // and the previous answer, which `wasHeld` carries between frames, was not.
 bool IsNewPress(bool held, bool& wasHeld);
-
-// IsNewPress for one key: F and P go through here so that one press
-// toggles once however long it is held.
-bool CheckKeyPress(SDLKey key, bool& wasHeld);
 
 // rand() % high + 1, drawn again until it lies in low..high.
 // Callers pass 1 <= low <= high.

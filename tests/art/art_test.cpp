@@ -3,10 +3,14 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <utility>
 
@@ -131,6 +135,17 @@ TEST(Icons, EverySizeIsInstalledAndIsATileOnAClearGround)
         installed.push_back(size);
     }
     EXPECT_EQ(installed, std::vector<int>(std::begin(kIconSizes), std::end(kIconSizes)));
+    // data/icons/ holds those sizes and no others.
+    std::set<std::string> committed;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(TOLVANE_SOURCE_DIR) + "/data/icons")) {
+        committed.insert(entry.path().filename().string());
+    }
+    std::set<std::string> expected;
+    for (int size : installed) {
+        expected.insert(std::to_string(size) + "x" + std::to_string(size) + ".png");
+    }
+    EXPECT_EQ(committed, expected) << "data/icons/ against the sizes in dist/app.conf";
     for (const ArtFile& icon : makeThemeIcons()) {
         const Image& image = icon.image;
         const int n = image.width;
@@ -246,6 +261,152 @@ TEST_F(Art, ImagesFitHowTheGameDrawsThem)
         }
         EXPECT_TRUE(top && bottom && left && right) << sprite;
     }
+}
+
+// dist/keys.tsv: one map from column name to cell per action, in order.
+using KeyTable = std::vector<std::map<std::string, std::string>>;
+
+std::vector<std::string> splitOn(const std::string& text, const std::string& separator)
+{
+    std::vector<std::string> parts;
+    size_t from = 0;
+    for (size_t at; (at = text.find(separator, from)) != std::string::npos;) {
+        parts.push_back(text.substr(from, at - from));
+        from = at + separator.size();
+    }
+    parts.push_back(text.substr(from));
+    return parts;
+}
+
+KeyTable readKeyTable()
+{
+    std::ifstream file(std::string(TOLVANE_SOURCE_DIR) + "/dist/keys.tsv");
+    KeyTable table;
+    std::vector<std::string> columns;
+    for (std::string line; std::getline(file, line);) {
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        const std::vector<std::string> cells = splitOn(line, "\t");
+        if (columns.empty()) {
+            columns = cells;
+            continue;
+        }
+        std::map<std::string, std::string> row;
+        for (size_t i = 0; i < columns.size(); ++i) {
+            row[columns[i]] = i < cells.size() ? cells[i] : "";
+        }
+        table.push_back(row);
+    }
+    return table;
+}
+
+// The actions, in the table's order, whose keyboard keys include `key`. On
+// the title "Arrows" stands for both arrow keys.
+std::vector<size_t> actionsOfKey(const KeyTable& table, const std::string& key)
+{
+    std::vector<size_t> actions;
+    for (size_t i = 0; i < table.size(); ++i) {
+        for (const std::string& named : splitOn(table[i].at("keyboard"), " or ")) {
+            if (named == key || (key == "Arrows" && named.ends_with(" arrow"))) {
+                actions.push_back(i);
+                break;
+            }
+        }
+    }
+    return actions;
+}
+
+TEST(Keys, TheTableNamesEveryActionOnceWithKeysAndWhatTheyDo)
+{
+    const KeyTable table = readKeyTable();
+    ASSERT_FALSE(table.empty()) << "dist/keys.tsv has no actions";
+    std::set<std::string> actions, keys;
+    for (const auto& row : table) {
+        ASSERT_TRUE(row.contains("action") && row.contains("keyboard") && row.contains("gamepad")
+                    && row.contains("touch") && row.contains("does"));
+        EXPECT_TRUE(actions.insert(row.at("action")).second) << row.at("action") << " twice";
+        EXPECT_FALSE(row.at("keyboard").empty()) << row.at("action");
+        EXPECT_FALSE(row.at("does").empty()) << row.at("action");
+        for (const std::string& key : splitOn(row.at("keyboard"), " or ")) {
+            EXPECT_TRUE(keys.insert(key).second) << key << " is given to two actions";
+        }
+    }
+}
+
+// The README's table has a column for each way of giving the controls, in
+// the order of these columns of dist/keys.tsv, then what the action does.
+TEST(Keys, TheReadmeKeyTableIsTheKeyTable)
+{
+    const std::vector<std::pair<std::string, std::string>> columns{
+        {"keyboard", "Key"},
+        {"gamepad", "Gamepad"},
+        {"touch", "Touch (in the browser)"},
+        {"does", "What it does"}};
+    std::ifstream readme(std::string(TOLVANE_SOURCE_DIR) + "/README.md");
+    std::vector<std::vector<std::string>> listed;  // the header row first
+    bool inKeys = false;
+    for (std::string line; std::getline(readme, line);) {
+        if (line.starts_with("## ")) {
+            inKeys = line == "## Keys, gamepad and touch";
+            continue;
+        }
+        if (!inKeys || !line.starts_with("| ") || line.starts_with("| ---")) {
+            continue;
+        }
+        // Cells between the bars, trimmed; an empty cell is no control.
+        std::vector<std::string> cells = splitOn(line.substr(1, line.size() - 2), "|");
+        for (std::string& cell : cells) {
+            const size_t first = cell.find_first_not_of(' ');
+            cell = first == std::string::npos
+                ? ""
+                : cell.substr(first, cell.find_last_not_of(' ') - first + 1);
+        }
+        ASSERT_EQ(cells.size(), columns.size()) << line;
+        listed.push_back(cells);
+    }
+    ASSERT_FALSE(listed.empty()) << "no table under \"## Keys, gamepad and touch\" in README.md";
+    std::vector<std::vector<std::string>> expected(1);
+    for (const auto& column : columns) {
+        expected.front().push_back(column.second);
+    }
+    for (const auto& row : readKeyTable()) {
+        expected.emplace_back();
+        for (const auto& column : columns) {
+            expected.back().push_back(row.at(column.first));
+        }
+    }
+    EXPECT_EQ(listed, expected) << "README.md's key table against dist/keys.tsv";
+}
+
+// The title is a picture, so its key list cannot be made from the table at
+// run time; it names only keys the table gives, for every action but the
+// practice aid, in the table's order.
+TEST(Keys, TheTitleNamesTheTableKeysInItsOrder)
+{
+    const KeyTable table = readKeyTable();
+    std::vector<size_t> covered;
+    for (const TitleKeyLine& line : titleKeyLines()) {
+        for (const std::string& key : splitOn(line.keys, " ")) {
+            if (key == "or") {
+                continue;
+            }
+            const std::vector<size_t> actions = actionsOfKey(table, key);
+            EXPECT_FALSE(actions.empty()) << "the title names " << key << ", which no action has";
+            for (size_t action : actions) {
+                if (std::find(covered.begin(), covered.end(), action) == covered.end()) {
+                    covered.push_back(action);
+                }
+            }
+        }
+    }
+    std::vector<size_t> expected;
+    for (size_t i = 0; i < table.size(); ++i) {
+        if (table[i].at("action") != "practice") {
+            expected.push_back(i);
+        }
+    }
+    EXPECT_EQ(covered, expected) << "the actions on the title, by their place in dist/keys.tsv";
 }
 
 }  // namespace

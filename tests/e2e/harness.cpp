@@ -2,6 +2,7 @@
 #include "harness.h"
 
 #include <gtest/gtest.h>
+#include <SDL_ttf.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -13,6 +14,8 @@
 #include <fstream>
 #include <stdexcept>
 #include <thread>
+
+#include "game/font.h"
 
 namespace e2e {
 
@@ -204,6 +207,121 @@ bool Near(uint32_t a, uint32_t b, int tolerance)
 bool ShowsGameOver(const Screenshot& shot)
 {
     return shot.count(0xFFFFFF, 260, 210, 140, 30) > 80;
+}
+
+double Likeness(const Screenshot& shot, const Screenshot& reference, int tolerance, Area area)
+{
+    int close = 0;
+    int total = 0;
+    for (int y = area.y; y < area.y + area.h; y += 4) {
+        for (int x = area.x; x < area.x + area.w; x += 4) {
+            close += Near(shot.at(x, y), reference.at(x, y), tolerance);
+            ++total;
+        }
+    }
+    return double(close) / total;
+}
+
+int MissilePixels(const Screenshot& shot, const Screenshot& background)
+{
+    int n = 0;
+    for (int y = 30; y < 440; ++y) {
+        for (int x = 331; x < 339; ++x) {
+            n += int((shot.at(x, y) >> 8) & 0xFF) - int((background.at(x, y) >> 8) & 0xFF) > 40;
+        }
+    }
+    return n;
+}
+
+int ShipX(const Screenshot& shot, const Screenshot& ship)
+{
+    const int top = shot.height - ship.height;
+    int bestX = -1;
+    long best = -1;
+    for (int x = 0; x + ship.width <= shot.width; ++x) {
+        long diff = 0;
+        for (int y = 0; y < ship.height; y += 2) {
+            for (int i = 0; i < ship.width; i += 2) {
+                const uint32_t a = shot.at(x + i, top + y);
+                const uint32_t b = ship.at(i, y);
+                for (int shift : {16, 8, 0}) {
+                    diff += std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF));
+                }
+            }
+        }
+        if (best < 0 || diff < best) {
+            best = diff;
+            bestX = x;
+        }
+    }
+    return bestX;
+}
+
+namespace {
+
+// The score line as the game renders it (white glyphs on colour key 0):
+// whether each pixel of the text's box is a glyph pixel.
+struct TextMask {
+    int w = 0, h = 0;
+    std::vector<bool> glyph;
+};
+
+TextMask renderScoreLine(int score, int high)
+{
+    char line[64];
+    std::snprintf(line, sizeof line, "Score: %07d          High Score: %07d", score, high);
+    TextMask mask;
+    if (TTF_Init() == -1) {
+        return mask;
+    }
+    TTF_Font* font = openGameFont();
+    if (font != nullptr) {
+        SDL_Surface* text = TTF_RenderText_Solid(font, line, SDL_Color{255, 255, 255, 0});
+        if (text != nullptr) {
+            mask.w = text->w;
+            mask.h = text->h;
+            for (int y = 0; y < text->h; ++y) {
+                for (int x = 0; x < text->w; ++x) {
+                    mask.glyph.push_back(
+                        static_cast<const Uint8*>(text->pixels)[y * text->pitch + x] != 0);
+                }
+            }
+            SDL_FreeSurface(text);
+        }
+        TTF_CloseFont(font);
+    }
+    TTF_Quit();
+    return mask;
+}
+
+}  // namespace
+
+// The screen at (20, 0) is white exactly where that line has glyphs. The
+// title's top strip holds no pure white of its own.
+bool ShowsScoreLine(const Screenshot& shot, int score, int high)
+{
+    const TextMask mask = renderScoreLine(score, high);
+    if (mask.glyph.empty() || 20 + mask.w > shot.width) {
+        return false;
+    }
+    for (int y = 0; y < mask.h; ++y) {
+        for (int x = 0; x < mask.w; ++x) {
+            if (mask.glyph[size_t(y) * mask.w + x] != (shot.at(20 + x, y) == 0xFFFFFF)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+int SavedHighScore(const Sandbox& sandbox)
+{
+    const std::optional<std::string> saved = sandbox.readSettings();
+    int fullscreen = -1, spare = -1, high = -1;
+    if (!saved || std::sscanf(saved->c_str(), "%d %d %d", &fullscreen, &spare, &high) != 3) {
+        return -1;
+    }
+    return high;
 }
 
 Screenshot WaitForGameOver()

@@ -63,6 +63,32 @@ bool Near(uint32_t a, uint32_t b, int tolerance);
 // "GAME OVER" in white at (260, 210).
 bool ShowsGameOver(const Screenshot& shot);
 
+struct Area {
+    int x, y, w, h;
+};
+// Below the score line; and the part of the title that the playfield lacks,
+// its name and key list (elsewhere both show the same starfield).
+inline constexpr Area kBelowScore = {0, 40, 640, 440};
+inline constexpr Area kTitleText = {120, 70, 400, 340};
+
+// Share of sampled pixels within `tolerance` per channel of the reference.
+double Likeness(const Screenshot& shot, const Screenshot& reference, int tolerance = 6,
+                Area area = kBelowScore);
+
+// Pixels in the firing column of a ship at the start position that are much
+// greener than the background there: the player's missiles are cyan-white.
+int MissilePixels(const Screenshot& shot, const Screenshot& background);
+
+// The x at which the bottom rows best match the ship's picture (it rests on
+// the bottom edge); it may be faded in part.
+int ShipX(const Screenshot& shot, const Screenshot& ship);
+
+// The score line "Score: ... High Score: ..." with these numbers, exactly.
+bool ShowsScoreLine(const Screenshot& shot, int score, int high);
+
+// The high score in the sandbox's settings file, or -1.
+int SavedHighScore(const Sandbox& sandbox);
+
 // Screenshots until one shows "GAME OVER", for up to a minute; the last one.
 Screenshot WaitForGameOver();
 
@@ -101,6 +127,7 @@ public:
     // Exit status, or -1 if still running after the timeout (then killed).
     int waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(15));
     std::string standardError() const;
+    pid_t pid() const { return pid_; }
 
 private:
     void focus();

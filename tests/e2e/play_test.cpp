@@ -2,54 +2,15 @@
 // back to the title, checked by screenshots and by the settings file.
 #include <gtest/gtest.h>
 
-#include <SDL_ttf.h>
-
 #include <cstdio>
 #include <thread>
 
-#include "game/font.h"
 #include "harness.h"
 
 namespace e2e {
 namespace {
 
 using namespace std::chrono_literals;
-
-struct Area {
-    int x, y, w, h;
-};
-// Below the score line; and the part of the title that the playfield lacks,
-// its name and key list (elsewhere both show the same starfield).
-constexpr Area kBelowScore = {0, 40, 640, 440};
-constexpr Area kTitleText = {120, 70, 400, 340};
-
-// Share of sampled pixels within `tolerance` per channel of the reference.
-double likeness(const Screenshot& shot, const Screenshot& reference, int tolerance = 6,
-                Area area = kBelowScore)
-{
-    int close = 0;
-    int total = 0;
-    for (int y = area.y; y < area.y + area.h; y += 4) {
-        for (int x = area.x; x < area.x + area.w; x += 4) {
-            close += Near(shot.at(x, y), reference.at(x, y), tolerance);
-            ++total;
-        }
-    }
-    return double(close) / total;
-}
-
-// Pixels in the ship's firing column that are much greener than the
-// background there: the player's missiles are cyan-white.
-int missilePixels(const Screenshot& shot, const Screenshot& background)
-{
-    int n = 0;
-    for (int y = 30; y < 440; ++y) {
-        for (int x = 331; x < 339; ++x) {
-            n += int((shot.at(x, y) >> 8) & 0xFF) - int((background.at(x, y) >> 8) & 0xFF) > 40;
-        }
-    }
-    return n;
-}
 
 class Play : public ::testing::Test {
 protected:
@@ -86,9 +47,9 @@ TEST_F(Play, EnterShowsThePlayfield)
 {
     startPlaying();
     const Screenshot shot = TakeScreenshot();
-    EXPECT_GT(likeness(shot, background), 0.9);
-    EXPECT_GT(likeness(shot, background, 6, kTitleText), 0.9);
-    EXPECT_LT(likeness(shot, title, 6, kTitleText), 0.6);
+    EXPECT_GT(Likeness(shot, background), 0.9);
+    EXPECT_GT(Likeness(shot, background, 6, kTitleText), 0.9);
+    EXPECT_LT(Likeness(shot, title, 6, kTitleText), 0.6);
     quit();
 }
 
@@ -97,10 +58,10 @@ TEST_F(Play, HoldingSpacePutsMissilesOnScreen)
     startPlaying();
     game->press("c");
     std::this_thread::sleep_for(3s);  // let the sprites fade in
-    const int before = missilePixels(TakeScreenshot(), background);
+    const int before = MissilePixels(TakeScreenshot(), background);
     game->press("space");
     std::this_thread::sleep_for(800ms);  // a dozen shots, one every fourth frame
-    const int during = missilePixels(TakeScreenshot(), background);
+    const int during = MissilePixels(TakeScreenshot(), background);
     game->release("space");
     game->release("c");
     EXPECT_GT(during, before + 20) << before << " before, " << during << " while firing";
@@ -126,16 +87,6 @@ TEST_F(Play, PFreezesThePictureAndPAgainResumes)
     quit();
 }
 
-int savedHighScore(const Sandbox& sandbox)
-{
-    const std::optional<std::string> saved = sandbox.readSettings();
-    int fullscreen = -1, spare = -1, high = -1;
-    if (!saved || std::sscanf(saved->c_str(), "%d %d %d", &fullscreen, &spare, &high) != 3) {
-        return -1;
-    }
-    return high;
-}
-
 TEST_F(Play, ShootingScoresAndTheScoreReachesTheSettingsFile)
 {
     startPlaying();
@@ -148,60 +99,7 @@ TEST_F(Play, ShootingScoresAndTheScoreReachesTheSettingsFile)
     game->release("space");
     game->release("c");
     quit();
-    EXPECT_GT(savedHighScore(sandbox), 0);
-}
-
-// The score line as the game renders it (white glyphs on colour key 0):
-// whether each pixel of the text's box is a glyph pixel.
-struct TextMask {
-    int w = 0, h = 0;
-    std::vector<bool> glyph;
-};
-
-TextMask renderScoreLine(int score, int high)
-{
-    char line[64];
-    std::snprintf(line, sizeof line, "Score: %07d          High Score: %07d", score, high);
-    TextMask mask;
-    if (TTF_Init() == -1) {
-        return mask;
-    }
-    TTF_Font* font = openGameFont();
-    if (font != nullptr) {
-        SDL_Surface* text = TTF_RenderText_Solid(font, line, SDL_Color{255, 255, 255, 0});
-        if (text != nullptr) {
-            mask.w = text->w;
-            mask.h = text->h;
-            for (int y = 0; y < text->h; ++y) {
-                for (int x = 0; x < text->w; ++x) {
-                    mask.glyph.push_back(
-                        static_cast<const Uint8*>(text->pixels)[y * text->pitch + x] != 0);
-                }
-            }
-            SDL_FreeSurface(text);
-        }
-        TTF_CloseFont(font);
-    }
-    TTF_Quit();
-    return mask;
-}
-
-// The screen at (20, 0) is white exactly where that line has glyphs. The
-// title's top strip holds no pure white of its own.
-bool showsScoreLine(const Screenshot& shot, int score, int high)
-{
-    const TextMask mask = renderScoreLine(score, high);
-    if (mask.glyph.empty() || 20 + mask.w > shot.width) {
-        return false;
-    }
-    for (int y = 0; y < mask.h; ++y) {
-        for (int x = 0; x < mask.w; ++x) {
-            if (mask.glyph[size_t(y) * mask.w + x] != (shot.at(20 + x, y) == 0xFFFFFF)) {
-                return false;
-            }
-        }
-    }
-    return true;
+    EXPECT_GT(SavedHighScore(sandbox), 0);
 }
 
 TEST_F(Play, GameOverShowsItsTextAndOnePressOfEnterShowsTheTitleWithTheScore)
@@ -227,7 +125,7 @@ TEST_F(Play, GameOverShowsItsTextAndOnePressOfEnterShowsTheTitleWithTheScore)
     for (int i = 0; i < 40 && !onTitle; ++i) {
         std::this_thread::sleep_for(100ms);
         shot = TakeScreenshot();
-        onTitle = likeness(shot, title, 40, kTitleText) > 0.9;
+        onTitle = Likeness(shot, title, 40, kTitleText) > 0.9;
     }
     ASSERT_TRUE(onTitle) << "one press of Enter did not show the title";
     // After a short game the title goes on fading in from where play left
@@ -248,16 +146,16 @@ TEST_F(Play, GameOverShowsItsTextAndOnePressOfEnterShowsTheTitleWithTheScore)
     game->hold("Return", 0.12);
     double playfield = 0;
     for (int i = 0; i < 30 && playfield <= 0.9; ++i) {
-        playfield = likeness(TakeScreenshot(), background, 6, kTitleText);
+        playfield = Likeness(TakeScreenshot(), background, 6, kTitleText);
     }
     EXPECT_GT(playfield, 0.9) << "a second press started no game";
     quit();
 
-    const int high = savedHighScore(sandbox);
+    const int high = SavedHighScore(sandbox);
     ASSERT_GE(high, 0);
     int shown = -1;
     for (int score = 0; score <= high && shown < 0; ++score) {
-        if (showsScoreLine(shot, score, high)) {
+        if (ShowsScoreLine(shot, score, high)) {
             shown = score;
         }
     }

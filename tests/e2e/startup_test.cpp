@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "harness.h"
 
@@ -35,6 +38,37 @@ TEST(Startup, PlaysWhereSoundCannotStart)
     game.hold("Escape");
     EXPECT_EQ(game.waitForExit(), 0);
     EXPECT_EQ(sandbox.readSettings(), "0\n1\n0\n");
+}
+
+// The game plays no sound: its audio start must not reach for a sound
+// server, which writes under the home or runtime folder, nor leave a thread
+// of its own running.
+TEST(Startup, AFreshHomeWithoutARuntimeFolderGetsNoSoundServerFilesAndNoOutput)
+{
+    Sandbox sandbox;
+    const fs::path home = sandbox.root() / "home";
+    fs::create_directories(home);
+    GameRun game(sandbox,
+                 {{"HOME", home.string()},
+                  {"XDG_RUNTIME_DIR", std::nullopt},
+                  {"SDL_AUDIODRIVER", std::nullopt}});
+    ASSERT_FALSE(game.waitForWindow().empty()) << game.standardError();
+    std::vector<std::string> threads;
+    for (const auto& task :
+         fs::directory_iterator("/proc/" + std::to_string(game.pid()) + "/task")) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        threads.push_back(name);
+    }
+    game.hold("Escape");
+    EXPECT_EQ(game.waitForExit(), 0);
+    EXPECT_EQ(threads, std::vector<std::string>{"tolvane"}) << "threads beside the game's own";
+    std::string written;
+    for (const auto& entry : fs::recursive_directory_iterator(home)) {
+        written += entry.path().string() + "\n";
+    }
+    EXPECT_EQ(written, "") << "written under the home folder";
+    EXPECT_EQ(game.standardError(), "");
 }
 
 TEST(Startup, SettingsFileIsReadAndRewrittenInFull)
@@ -194,40 +228,163 @@ TEST(Startup, ASettingsFileThatCannotBeWrittenIsReported)
     EXPECT_NE(err.find("Not a directory"), std::string::npos) << err;
 }
 
-// Full screen on a larger display under a window manager: the window covers
-// the screen and the whole 640 x 480 picture is shown, scaled to fit.
-TEST(Startup, FullScreenShowsTheWholePictureScaled)
+// The window's place and size on the screen, from xdotool.
+struct Geometry {
+    int x = -1, y = -1, width = 0, height = 0;
+};
+
+Geometry windowGeometry(const std::string& window)
 {
-    XServer desktop("1024x768", true);
+    Geometry g;
+    const std::string out = Shell("xdotool getwindowgeometry " + window);
+    const size_t position = out.find("Position: ");
+    const size_t size = out.find("Geometry: ");
+    if (position == std::string::npos || size == std::string::npos
+        || std::sscanf(out.c_str() + position, "Position: %d,%d", &g.x, &g.y) != 2
+        || std::sscanf(out.c_str() + size, "Geometry: %dx%d", &g.width, &g.height) != 2) {
+        return Geometry{};
+    }
+    return g;
+}
+
+// Share of the picture below the score line, in the screen's rectangle at
+// (left, top) of width x height, that is the background image scaled to that
+// rectangle: each of its pixels, looked up where the scaling puts it, within
+// `tolerance` per channel of the background's pixel there.
+double scaledBackgroundShare(const Screenshot& shot, const Screenshot& background, int left,
+                             int top, int width, int height, int tolerance)
+{
+    int close = 0;
+    int total = 0;
+    for (int y = 40; y < 480; y += 3) {
+        for (int x = 0; x < 640; x += 3) {
+            const int sx = left + (2 * x + 1) * width / 1280;  // the middle of its block
+            const int sy = top + (2 * y + 1) * height / 960;
+            close += Near(shot.at(sx, sy), background.at(x, y), tolerance);
+            ++total;
+        }
+    }
+    return double(close) / total;
+}
+
+// Rows and columns of the rectangle that repeat the one before: scaled
+// with nearest-neighbour sampling, the picture's 480 rows and 640 columns
+// each become whole runs of identical screen rows and columns; a smoothing
+// filter mixes neighbours, so that hardly any repeat.
+struct Repeats {
+    int rows = 0, columns = 0;
+};
+
+Repeats repeatedLines(const Screenshot& shot, int left, int top, int width, int height)
+{
+    Repeats repeats;
+    for (int y = top + 1; y < top + height; ++y) {
+        bool same = true;
+        for (int x = left; x < left + width && same; ++x) {
+            same = shot.at(x, y) == shot.at(x, y - 1);
+        }
+        repeats.rows += same;
+    }
+    for (int x = left + 1; x < left + width; ++x) {
+        bool same = true;
+        for (int y = top; y < top + height && same; ++y) {
+            same = shot.at(x, y) == shot.at(x - 1, y);
+        }
+        repeats.columns += same;
+    }
+    return repeats;
+}
+
+// The playfield's first frames: the background at full strength, the
+// sprites still faint.
+Screenshot waitForScaledBackground(const Screenshot& background, int screenWidth, int screenHeight,
+                                   int left, int top, int width, int height)
+{
+    Screenshot shot = TakeScreenshot(screenWidth, screenHeight);
+    for (int i = 0;
+         i < 30 && scaledBackgroundShare(shot, background, left, top, width, height, 24) <= 0.9;
+         ++i) {
+        std::this_thread::sleep_for(100ms);
+        shot = TakeScreenshot(screenWidth, screenHeight);
+    }
+    return shot;
+}
+
+// The window opens at the largest whole multiple of 640 x 480 that fits the
+// screen with room to spare, every game pixel a square block of one colour.
+TEST(Startup, TheWindowIsAWholeMultipleOfThePictureWithSharpPixels)
+{
+    const Screenshot background
+        = ReadImage(fs::path(TOLVANE_SOURCE_DIR) / "data/art/background.png");
+    ASSERT_EQ(background.width, 640);
+    const struct {
+        int screenWidth, screenHeight;
+        int scale;
+    } cases[] = {{2560, 1600, 2}, {1024, 768, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.screenWidth) + "x" + std::to_string(c.screenHeight));
+        XServer desktop(std::to_string(c.screenWidth) + "x" + std::to_string(c.screenHeight));
+        Sandbox sandbox;
+        GameRun game(sandbox);
+        const std::string window = game.waitForWindow();
+        ASSERT_FALSE(window.empty()) << game.standardError();
+        const Geometry g = windowGeometry(window);
+        EXPECT_EQ(g.width, 640 * c.scale);
+        EXPECT_EQ(g.height, 480 * c.scale);
+        ASSERT_GE(g.x, 0);
+        ASSERT_GE(g.y, 0);
+        ASSERT_LE(g.x + g.width, c.screenWidth);
+        ASSERT_LE(g.y + g.height, c.screenHeight);
+        game.hold("Return");
+        const Screenshot shot = waitForScaledBackground(
+            background, c.screenWidth, c.screenHeight, g.x, g.y, g.width, g.height);
+        EXPECT_GT(scaledBackgroundShare(shot, background, g.x, g.y, g.width, g.height, 6), 0.9);
+        int blocksOfTwoColours = 0;
+        for (int y = g.y; y + c.scale <= g.y + g.height; y += c.scale) {
+            for (int x = g.x; x + c.scale <= g.x + g.width; x += c.scale) {
+                const uint32_t colour = shot.at(x, y);
+                bool one = true;
+                for (int i = 0; i < c.scale * c.scale && one; ++i) {
+                    one = shot.at(x + i % c.scale, y + i / c.scale) == colour;
+                }
+                blocksOfTwoColours += !one;
+            }
+        }
+        EXPECT_EQ(blocksOfTwoColours, 0);
+        game.hold("Escape");
+        EXPECT_EQ(game.waitForExit(), 0);
+    }
+}
+
+// Full screen on a wide display under a window manager: the window covers
+// the screen, and the whole 640 x 480 picture is shown as large as it fits
+// with its shape kept, black bars beside it, and its pixels sharp.
+TEST(Startup, FullScreenShowsTheWholePictureScaledSharpAndInShape)
+{
+    constexpr int kWidth = 1280, kHeight = 720;
+    constexpr int kPictureWidth = 960, kLeft = (kWidth - kPictureWidth) / 2;
+    XServer desktop(std::to_string(kWidth) + "x" + std::to_string(kHeight), true);
     Sandbox sandbox;
     sandbox.writeSettings("1\n1\n0\n");
     GameRun game(sandbox);
     const std::string window = game.waitForWindow();
     ASSERT_FALSE(window.empty()) << game.standardError();
-    EXPECT_NE(Shell("xdotool getwindowgeometry " + window).find("Geometry: 1024x768"),
-              std::string::npos);
+    const Geometry g = windowGeometry(window);
+    EXPECT_EQ(g.width, kWidth);
+    EXPECT_EQ(g.height, kHeight);
     const Screenshot background
         = ReadImage(fs::path(TOLVANE_SOURCE_DIR) / "data/art/background.png");
     ASSERT_EQ(background.width, 640);
-    // Share of the picture, below the score line, that is the background
-    // scaled to the screen.
-    const auto scaledBackground = [&](const Screenshot& shot) {
-        int close = 0;
-        int total = 0;
-        for (int y = 40; y < 480; y += 3) {
-            for (int x = 0; x < 640; x += 3) {
-                close += Near(shot.at(x * 1024 / 640, y * 768 / 480), background.at(x, y), 24);
-                ++total;
-            }
-        }
-        return double(close) / total;
-    };
     game.hold("Return");  // the playfield: the background at full strength
-    double share = 0;
-    for (int i = 0; i < 30 && share <= 0.9; ++i) {
-        share = scaledBackground(TakeScreenshot(1024, 768));
-    }
-    EXPECT_GT(share, 0.9);
+    const Screenshot shot
+        = waitForScaledBackground(background, kWidth, kHeight, kLeft, 0, kPictureWidth, kHeight);
+    EXPECT_GT(scaledBackgroundShare(shot, background, kLeft, 0, kPictureWidth, kHeight, 6), 0.9);
+    EXPECT_EQ(shot.count(0x000000, 0, 0, kLeft, kHeight), kLeft * kHeight) << "left bar";
+    EXPECT_EQ(shot.count(0x000000, kLeft + kPictureWidth, 0, kLeft, kHeight), kLeft * kHeight)
+        << "right bar";
+    const Repeats repeats = repeatedLines(shot, kLeft, 0, kPictureWidth, kHeight);
+    EXPECT_EQ(repeats.rows, kHeight - 480);
+    EXPECT_EQ(repeats.columns, kPictureWidth - 640);
     game.hold("Escape");
     EXPECT_EQ(game.waitForExit(), 0);
     EXPECT_EQ(sandbox.readSettings(), "1\n1\n0\n");

@@ -7,15 +7,19 @@
 # repository. Usage: tests/package/check.sh (from anywhere).
 set -euo pipefail
 source="$(cd "$(dirname "$0")/../.." && pwd)"
+# shellcheck source=bench/xserver.sh
+source "$source/bench/xserver.sh"
+# The application id and the icon sizes (app_id, icon_sizes).
+# shellcheck source=dist/app.conf
+source "$source/dist/app.conf"
 work=$(mktemp -d /tmp/tolvane-package.XXXXXX)
 chmod 755 "$work"  # the players may run as another user
-xvfb=""
 game=""
 
 cleanup() {
     set +e  # a step that fails here must not stop the rest
     [ -n "$game" ] && kill -KILL "$game" 2>/dev/null
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+    stop_private_xserver
     chmod -R u+w "$work" 2>/dev/null
     rm -rf "$work"
 }
@@ -31,6 +35,15 @@ fail() {
 mkdir "$work/src"
 git -C "$source" ls-files -z --cached --others --exclude-standard \
     | (cd "$source" && tar --null -T - -cf -) | tar -xf - -C "$work/src"
+# The source package first (the project is its own upstream: a native
+# source), from the same copy, which the binary build then uses.
+echo "package check: dpkg-buildpackage -us -uc -S"
+(cd "$work/src" && dpkg-buildpackage -us -uc -S >"$work/source.log" 2>&1) \
+    || { tail -n 40 "$work/source.log" >&2; fail "the source package did not build"; }
+dsc=$(find "$work" -maxdepth 1 -name 'tolvane_*.dsc' | head -n1)
+[ -n "$dsc" ] || fail "no tolvane_*.dsc was made"
+echo "package check: built $(basename "$dsc"); lintian"
+lintian --fail-on error,warning "$dsc" || fail "lintian reports errors or warnings on the source"
 echo "package check: dpkg-buildpackage -us -uc -b"
 (cd "$work/src" && dpkg-buildpackage -us -uc -b >"$work/build.log" 2>&1) \
     || { tail -n 40 "$work/build.log" >&2; fail "the package did not build"; }
@@ -50,14 +63,21 @@ metainfo=$(find "$root/usr/share/metainfo" -name '*.metainfo.xml')
 [ "$(echo "$metainfo" | wc -l)" -eq 1 ] || fail "expected one metainfo file: $metainfo"
 desktop-file-validate "$desktop" || fail "desktop-file-validate refuses $desktop"
 appstreamcli validate --no-net "$metainfo" || fail "appstreamcli refuses $metainfo"
-id=$(basename "$desktop" .desktop)
+id=$app_id
+[ "$(basename "$desktop" .desktop)" = "$id" ] || fail "the desktop entry is not named $id"
 grep -q "<id>$id</id>" "$metainfo" || fail "the metainfo's id is not $id"
 grep -qx "Icon=$id" "$desktop" || fail "the desktop entry's icon is not $id"
-for size in 16 22 24 32 48 64 128 256; do
+for size in $icon_sizes; do
     icon="$root/usr/share/icons/hicolor/${size}x${size}/apps/$id.png"
     [ "$(identify -format '%wx%h' "$icon" 2>/dev/null)" = "${size}x${size}" ] \
         || fail "no ${size}x${size} icon named $id"
 done
+
+# One version everywhere: the package's, and the launcher's own, which
+# comes from the build.
+version=$(cd "$work/src" && dpkg-parsechangelog -S Version)
+[ "$("$root/usr/games/tolvane" --version)" = "tolvane $version" ] \
+    || fail "tolvane --version says $("$root/usr/games/tolvane" --version), the package $version"
 
 # --- Read-only, for real: root ignores permissions, so players run as
 # nobody then.
@@ -69,14 +89,7 @@ if [ "$(id -u)" -eq 0 ]; then
     as_player=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
 fi
 
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 200); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-display=":$(head -n1 "$work/display")"
+start_private_xserver "$work" 640x480 || fail "no X server for the players"
 
 # Makes a home owned by the player, with a runtime folder as a session has.
 make_home() {
@@ -91,25 +104,17 @@ make_home() {
 play_once() {
     local home=$1
     shift
-    (cd / && exec "${as_player[@]}" env -i PATH=/usr/bin:/bin HOME="$home" DISPLAY="$display" \
+    (cd / && exec "${as_player[@]}" env -i PATH=/usr/bin:/bin HOME="$home" DISPLAY="$DISPLAY" \
         XDG_RUNTIME_DIR="$home/runtime" "$@" "$root/usr/games/tolvane") \
         2>"$home.stderr" &
     game=$!
-    local window=""
-    for _ in $(seq 300); do
-        window=$(DISPLAY=$display xdotool search --onlyvisible --name '^Tolvane$' 2>/dev/null \
-            | head -n1 || true)
-        [ -n "$window" ] && break
-        kill -0 "$game" 2>/dev/null || break
-        sleep 0.1
-    done
-    [ -n "$window" ] || { cat "$home.stderr" >&2; fail "no window for the player in $home"; }
-    sleep 1  # SDL may replace its first window; take the one that stays
-    window=$(DISPLAY=$display xdotool search --onlyvisible --name '^Tolvane$' | head -n1)
-    DISPLAY=$display xdotool windowfocus "$window"
-    DISPLAY=$display xdotool keydown Escape
+    local window
+    window=$(game_window "$game" 30) \
+        || { cat "$home.stderr" >&2; fail "no window for the player in $home"; }
+    xdotool windowfocus "$window"
+    xdotool keydown Escape
     sleep 0.12
-    DISPLAY=$display xdotool keyup Escape
+    xdotool keyup Escape
     local status=0
     for _ in $(seq 150); do
         kill -0 "$game" 2>/dev/null || break

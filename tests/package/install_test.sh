@@ -2,11 +2,16 @@
 # `cmake --install` into a scratch prefix gives the whole installed layout,
 # and the launcher runs the game from anywhere: from /, with the player's
 # folder under HOME or XDG_DATA_HOME, and again after the whole prefix has
-# moved (the link to the images follows). Headless: SDL's dummy video driver,
+# moved (the link to the images follows); and the launcher answers its
+# options without starting the game. Headless: SDL's dummy video driver,
 # and SIGTERM, which the game takes as a request to quit, instead of Escape.
 # Usage: install_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
+source="$(cd "$(dirname "$0")/../.." && pwd)"
+# The application id and the icon sizes, as the install rules read them.
+# shellcheck source=dist/app.conf
+. "$source/dist/app.conf"
 work=$(mktemp -d /tmp/tolvane-install.XXXXXX)
 game=""
 cleanup() {
@@ -21,20 +26,66 @@ fail() {
 }
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
-id=org.tolvane.Tolvane
+id=$app_id
 expected=(games/tolvane libexec/tolvane/tolvane
-    share/applications/$id.desktop share/metainfo/$id.metainfo.xml
+    "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml"
     share/man/man6/tolvane.6 share/doc/tolvane/LICENSE)
-for image in background enemy you missile enemymissile title icon; do
-    expected+=("share/games/tolvane/$image.png")
+for image in "$source"/data/art/*.png; do
+    expected+=("share/games/tolvane/${image##*/}")
 done
-for size in 16 22 24 32 48 64 128 256; do
+for size in $icon_sizes; do
     expected+=("share/icons/hicolor/${size}x${size}/apps/$id.png")
 done
 for path in "${expected[@]}"; do
     [ -f "$work/prefix/$path" ] || fail "not installed: $path"
 done
 [ -x "$work/prefix/games/tolvane" ] || fail "the launcher is not executable"
+
+# The command line, answered by the launcher alone: no window, nothing made
+# under the home folder. No display, so that a game started by mistake fails
+# with its own message; the timeout ends one that waits for ever.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"
+help_line="Usage: tolvane [--help | --version]"
+# options; status; standard output's first line; standard error's line count
+options_table="--help;0;$help_line;0
+-h;0;$help_line;0
+--version;0;tolvane $version;0
+-v;0;tolvane $version;0
+--fullscreen;2;;1
+-x;2;;1
+play;2;;1
+--help extra;0;$help_line;0"
+while IFS=';' read -r options expected_status expected_first expected_errors; do
+    mkdir -p "$work/options-home"
+    status=0
+    # shellcheck disable=SC2086 # the options are words
+    (cd / && exec timeout 10 env -i PATH=/usr/bin:/bin HOME="$work/options-home" \
+        "$work/prefix/games/tolvane" $options) >"$work/out" 2>"$work/err" || status=$?
+    [ "$status" -eq "$expected_status" ] || fail "tolvane $options: status $status, not $expected_status"
+    [ "$(head -n1 "$work/out")" = "$expected_first" ] \
+        || fail "tolvane $options printed: $(head -n1 "$work/out")"
+    [ "$(wc -l <"$work/err")" -eq "$expected_errors" ] \
+        || fail "tolvane $options: standard error: $(cat "$work/err")"
+    [ -z "$(ls -A "$work/options-home")" ] || fail "tolvane $options made files under the home folder"
+done <<<"$options_table"
+# What --help says: the keys, the settings file and the environment.
+"$work/prefix/games/tolvane" --help >"$work/out"
+for word in Esc config.dat XDG_DATA_HOME SDL12COMPAT_WINDOW_SCALING; do
+    grep -q -- "$word" "$work/out" || fail "tolvane --help does not mention $word"
+done
+
+# ./play answers --help alone, building and installing nothing.
+play="$(dirname "$0")/../../play"
+status=0
+"$play" --help >"$work/out" 2>&1 || status=$?
+[ "$status" -eq 0 ] || fail "./play --help: status $status"
+grep -q -- "--web" "$work/out" || fail "./play --help does not say what --web does"
+status=0
+"$play" --no-such-option >"$work/out" 2>&1 || status=$?
+if [ "$status" -ne 2 ] || [ "$(wc -l <"$work/out")" -ne 1 ]; then
+    fail "./play --no-such-option: status $status, $(cat "$work/out")"
+fi
 
 # Runs the launcher under PREFIX from the folder in $from (by default /)
 # with the given environment, asks the game to quit once it is up and
@@ -47,12 +98,14 @@ run_game() {
         2>"$work/stderr" &
     game=$!
     # Up once the font is open: SDL, and its quit on SIGTERM, come before.
-    local up=""
+    local up="" fd
     for _ in $(seq 300); do
-        if ls -l "/proc/$game/fd" 2>/dev/null | grep -qi '\.ttf'; then
-            up=yes
-            break
-        fi
+        for fd in "/proc/$game/fd/"*; do
+            case "$(readlink "$fd" 2>/dev/null)" in
+            *.[tT][tT][fF]) up=yes ;;
+            esac
+        done
+        [ -n "$up" ] && break
         kill -0 "$game" 2>/dev/null || break
         sleep 0.05
     done

@@ -67,6 +67,41 @@ TEST_F(Draw, ClipsAtTheScreenEdgesAndSkipsWhatCannotBePlaced)
     }
 }
 
+// A sprite wholly off the screen draws nothing, yet its alpha is set all
+// the same and stays for the surface's later blits; one pixel in, it draws.
+TEST_F(Draw, ASpriteOffTheScreenDrawsNothingButKeepsItsAlpha)
+{
+    const uint32_t enemy = rgbOf(kEnemySprite);
+    const int w = kEnemySprite.w, h = kEnemySprite.h;
+    const struct {
+        int x, y;
+        int shownX, shownY;  // a pixel it covers, or -1
+        int drawn;           // pixels it covers
+    } cases[] = {
+        {640, 50, -1, -1, 0},
+        {-w, 50, -1, -1, 0},
+        {50, 480, -1, -1, 0},
+        {50, -h, -1, -1, 0},
+        {639, 50, 639, 50, h},
+        {-w + 1, 50, 0, 50, h},
+        {50, 479, 50, 479, w},
+        {50, -h + 1, 50, 0, w},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        SDL_FillRect(game.screen, nullptr, 0);
+        DrawSurface(c.x, c.y, img_enemy, game.screen, 100);
+        EXPECT_EQ(countPixels(0, 0, 0, 640, 480), 640 * 480 - c.drawn);
+        if (c.shownX >= 0) {
+            EXPECT_LE(channelDistance(pixel(c.shownX, c.shownY), mix(enemy, 0, 100)), 2);
+        }
+        SDL_FillRect(game.screen, nullptr, 0);
+        SDL_Rect where{300, 300, 0, 0};
+        SDL_UpperBlit(img_enemy, nullptr, game.screen, &where);
+        EXPECT_LE(channelDistance(pixel(310, 310), mix(enemy, 0, 100)), 2) << "alpha not kept";
+    }
+}
+
 TEST_F(Draw, OpaqueTextLandsOnTheScreen)
 {
     SDL_Surface* text = TTF_RenderText_Solid(game.font, "GAME OVER", game.textColour);

@@ -117,4 +117,41 @@ TEST(PollOutside, ReportsTheWindowsCloseOnceAndEmptiesTheQueue)
     SDL_Quit();
 }
 
+// The window system's word that the player turned to something else: the
+// keyboard's focus gone, or the window minimised; not the pointer leaving,
+// and not the window coming back.
+TEST(PollOutside, ReportsLookingAwayOnFocusLossAndMinimisingOnly)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    ASSERT_NE(SDL_SetVideoMode(640, 480, 32, SDL_SWSURFACE), nullptr) << SDL_GetError();
+    PollOutside();  // whatever the video start queued
+    const struct {
+        const char* what;
+        Uint8 gain;
+        Uint8 state;
+        bool lookedAway;
+    } cases[] = {
+        {"keyboard focus lost", 0, SDL_APPINPUTFOCUS, true},
+        {"minimised", 0, SDL_APPACTIVE, true},
+        {"minimised, focus and pointer gone",
+         0,
+         SDL_APPACTIVE | SDL_APPINPUTFOCUS | SDL_APPMOUSEFOCUS,
+         true},
+        {"pointer left", 0, SDL_APPMOUSEFOCUS, false},
+        {"keyboard focus back", 1, SDL_APPINPUTFOCUS, false},
+        {"restored", 1, SDL_APPACTIVE, false},
+    };
+    for (const auto& c : cases) {
+        SDL_Event event{};
+        event.type = SDL_ACTIVEEVENT;
+        event.active.gain = c.gain;
+        event.active.state = c.state;
+        ASSERT_EQ(SDL_PushEvent(&event), 0) << c.what;
+        EXPECT_EQ(PollOutside().lookedAway, c.lookedAway) << c.what;
+    }
+    EXPECT_FALSE(PollOutside().lookedAway) << "reported twice";
+    SDL_Quit();
+}
+
 }  // namespace

@@ -321,20 +321,6 @@ void paste(Image& image, const Image& sprite, int left, int top)
     }
 }
 
-struct KeyLine {
-    const char* keys;
-    const char* action;
-};
-
-const KeyLine kKeys[] = {
-    {"Enter or 1", "start"},
-    {"Arrows or 4 6", "move"},
-    {"Space or 5", "fire"},
-    {"P", "pause"},
-    {"F", "full screen, next run"},
-    {"Esc", "quit"},
-};
-
 Image makeTitle(TTF_Font* big, TTF_Font* small, TTF_Font* body)
 {
     Image image = makeBackground();
@@ -347,7 +333,7 @@ Image makeTitle(TTF_Font* big, TTF_Font* small, TTF_Font* body)
     paste(image, fromPixelArt(kShip, kShipColours, 3), 546, 98);
 
     int y = 236;
-    for (const KeyLine& line : kKeys) {
+    for (const TitleKeyLine& line : titleKeyLines()) {
         stamp(image, body, line.keys, 130, y, 0x6FE3FF, 0x3FB8E8, 2);
         stamp(image, body, line.action, 330, y, 0xE8ECF4, 0xB8C0D0, 2);
         y += 30;
@@ -452,6 +438,21 @@ Image drawIcon(int size, Rgba (*at)(double, double))
 }
 
 }  // namespace
+
+// The keys as dist/keys.tsv has them (tests/art checks), in fewer words: the
+// title has room for one short line each. C, a practice aid held in play, is
+// left to the README and the page.
+std::vector<TitleKeyLine> titleKeyLines()
+{
+    return {
+        {"Enter or 1", "start"},
+        {"Arrows or 4 6", "move"},
+        {"Space or 5", "fire"},
+        {"P", "pause"},
+        {"F", "full screen, next run"},
+        {"Esc", "quit"},
+    };
+}
 
 Image makeIcon(int size)
 {

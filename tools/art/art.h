@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "icon_sizes.h"
+
 struct Image {
     int width = 0;
     int height = 0;
@@ -27,8 +29,6 @@ std::vector<ArtFile> makeAllArt();
 // clear around the tile.
 Image makeIcon(int size);
 
-// Sizes of the icon theme's copies, as installed.
-inline constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 inline constexpr int kWindowIconSize = 64;
 
 // The theme's icons, named "NxN.png" (for data/icons/), and the window's,
@@ -39,9 +39,9 @@ ArtFile makeWindowIcon();
 // The browser page's icons (its web app manifest), also for data/icons/:
 // "web-N.png" as makeIcon draws them, and "web-maskable-N.png", the same
 // picture shrunk into the middle 80 % (the part every launcher's mask
-// keeps) over the tile's night sky to the edges.
-inline constexpr int kWebIconSizes[] = {192, 512};
-inline constexpr int kWebMaskableIconSize = 512;
+// keeps) over the tile's night sky to the edges. Their sizes,
+// kWebIconSizes and kWebMaskableIconSize, are in icon_sizes.h (from
+// dist/app.conf, which the page's manifest is checked against).
 Image makeMaskableIcon(int size);
 std::vector<ArtFile> makeWebIcons();
 
@@ -49,6 +49,14 @@ std::vector<ArtFile> makeWebIcons();
 // (the browser's bar) and the night behind everything (its background).
 inline constexpr uint32_t kWebThemeColour = 0x2A1E5C;
 inline constexpr uint32_t kWebBackgroundColour = 0x07091A;
+
+// The title's list of keys, line by line as it is drawn: the keys, then
+// what they do.
+struct TitleKeyLine {
+    const char* keys;
+    const char* action;
+};
+std::vector<TitleKeyLine> titleKeyLines();
 
 // RGB PNG, or RGBA when the image has an alpha channel; false with the
 // reason in `error` on failure.

@@ -121,8 +121,19 @@ test('Chromium finds the page installable: manifest, icons, display', {timeout},
       assert.equal(manifest.name, 'Tolvane');
       assert.ok(['fullscreen', 'standalone'].includes(manifest.display));
       assert.equal(manifest.orientation, 'landscape');
-      const icons = manifest.icons.map((icon) => `${icon.sizes} ${icon.purpose}`);
-      assert.deepEqual(icons.sort(), ['192x192 any', '512x512 any', '512x512 maskable']);
+      // The icons tools/art draws, at the sizes dist/app.conf gives it.
+      const conf = await readFile(join(root, 'dist/app.conf'), 'utf8');
+      const setting = (name) => new RegExp(`^${name}="?([^"\n]*)"?$`, 'm').exec(conf)[1].split(' ');
+      const wanted = [
+        ...setting('web_icon_sizes').map((n) => `web-${n}.png ${n}x${n} any`),
+        ...setting('web_maskable_icon_size').map((n) => `web-maskable-${n}.png ${n}x${n} maskable`),
+      ];
+      const icons = manifest.icons.map((icon) => `${icon.src} ${icon.sizes} ${icon.purpose}`);
+      assert.deepEqual(icons.sort(), wanted.sort());
+      for (const icon of manifest.icons) {
+        const response = await page.evaluate((src) => fetch(src).then((r) => r.status), icon.src);
+        assert.equal(response, 200, icon.src);
+      }
     });
   } finally {
     await server.close();

@@ -1,7 +1,7 @@
 // What the browser tests share: the page's server on 127.0.0.1, Debian's
 // chromium through puppeteer-core, key presses, and reading the canvas.
 import {spawn} from 'node:child_process';
-import {mkdtemp, rm} from 'node:fs/promises';
+import {mkdtemp, readFile, rm} from 'node:fs/promises';
 import {tmpdir} from 'node:os';
 import {dirname, join} from 'node:path';
 import {fileURLToPath} from 'node:url';
@@ -20,7 +20,7 @@ export async function serve(folder, port = 0) {
     let out = '';
     server.stdout.on('data', (chunk) => {
       out += chunk;
-      if (out.includes('\n')) resolve(out.trim());
+      if (out.includes('\n')) resolve(out.match(/http:\/\/\S+\//)[0]);
     });
     server.on('exit', (code) => reject(new Error(`serve.py ended with status ${code}`)));
   });
@@ -341,4 +341,16 @@ export async function scorePoints(page, points) {
   await page.keyboard.up(' ');
   await page.keyboard.up('c');
   return line;
+}
+
+// dist/keys.tsv under the source folder `root`: its rows as objects keyed
+// by the column names of its first line that is not a comment.
+export async function keyTable(root) {
+  const lines = (await readFile(join(root, 'dist/keys.tsv'), 'utf8')).split('\n')
+    .filter((line) => line !== '' && !line.startsWith('#'));
+  const columns = lines[0].split('\t');
+  return lines.slice(1).map((line) => {
+    const cells = line.split('\t');
+    return Object.fromEntries(columns.map((column, i) => [column, cells[i] ?? '']));
+  });
 }

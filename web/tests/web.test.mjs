@@ -9,8 +9,8 @@ import assert from 'node:assert/strict';
 import {mkdir, readFile} from 'node:fs/promises';
 import {dirname, join, resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
-import {serve, sleep, hold, waitForGame, waitForMessage, installProbes, withBrowser, startAt, probe,
-  waitFor, scorePoints, openPage} from './support.mjs';
+import {serve, openPage, sleep, hold, waitForGame, waitForMessage, installProbes, withBrowser,
+  startAt, probe, waitFor, scorePoints, bestOf, keyTable} from './support.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const built = process.env.TOLVANE_WEB || join(root, 'build/web');
@@ -33,10 +33,24 @@ async function titleScoreLine(page, best) {
                  (line) => line && line[0] === 0 && line[1] === best, 30000, 500);
 }
 
-const bestInFile = (text) => Number(text.trim().split('\n')[2]);
+// A game under way: Enter pressed on the title, the playfield showing, C
+// held (touches do not end the game) and the sprites faded in.
+async function startPlaying(page) {
+  await hold(page, 'Enter');
+  await waitFor(() => probe(page, 'likeness', 'background.png'), (l) => l > 0.9, 5000);
+  await page.keyboard.down('c');
+  await sleep(3000);  // the sprites fade in
+}
 
-test('a game: the title fades in, Enter plays, Space fires, the arrows move, P pauses, ' +
-     'a game ends in GAME OVER and Enter goes back to the title', {timeout}, async () => {
+// Plays without C until GAME OVER shows; true if it did within 90 s.
+async function untilGameOver(page) {
+  await page.keyboard.up('c');
+  return waitFor(() => probe(page, 'showsGameOver'), (over) => over, 90000);
+}
+
+const titleLikeness = (page) => probe(page, 'likeness', 'title.png', 120, 70, 400, 340, 40);
+
+test('the title fades in from black', {timeout}, async () => {
   await withBrowser(async (browser, problems) => {
     const page = await start(browser, problems);
     const first = await probe(page, 'brightness');
@@ -44,22 +58,37 @@ test('a game: the title fades in, Enter plays, Space fires, the arrows move, P p
     const later = await probe(page, 'brightness');
     assert.ok(first < 8, `the title starts from black (brightness ${first})`);
     assert.ok(later > first + 8, `the title fades in (${first} then ${later})`);
+  });
+});
 
+test('Enter on the title starts a game: the playfield replaces the title', {timeout}, async () => {
+  await withBrowser(async (browser, problems) => {
+    const page = await start(browser, problems);
     await hold(page, 'Enter');
     await sleep(300);
     assert.ok(await probe(page, 'likeness', 'background.png') > 0.9, 'the playfield shows');
     assert.ok(await probe(page, 'likeness', 'title.png', 120, 70, 400, 340) < 0.6,
               'the title is gone');
+  });
+});
 
-    await page.keyboard.down('c');
-    await sleep(3000);  // the sprites fade in
+test('Space held fires missiles up from the ship', {timeout}, async () => {
+  await withBrowser(async (browser, problems) => {
+    const page = await start(browser, problems);
+    await startPlaying(page);
     const idle = await probe(page, 'missilePixels');
     await page.keyboard.down(' ');
     await sleep(800);
     const firing = await probe(page, 'missilePixels');
     await page.keyboard.up(' ');
     assert.ok(firing > idle + 20, `missiles in the firing column (${idle}, then ${firing})`);
+  });
+});
 
+test('the arrow keys move the ship left and right from the middle', {timeout}, async () => {
+  await withBrowser(async (browser, problems) => {
+    const page = await start(browser, problems);
+    await startPlaying(page);
     const x0 = await probe(page, 'shipX');
     await hold(page, 'ArrowLeft', 600);
     const x1 = await probe(page, 'shipX');
@@ -68,7 +97,13 @@ test('a game: the title fades in, Enter plays, Space fires, the arrows move, P p
     assert.ok(Math.abs(x0 - 315) <= 2, `the ship starts in the middle (${x0})`);
     assert.ok(x1 < x0 - 20, `Left moves the ship left (${x0} to ${x1})`);
     assert.ok(x2 > x1 + 40, `Right moves the ship right (${x1} to ${x2})`);
+  });
+});
 
+test('P freezes the game and P again resumes it', {timeout}, async () => {
+  await withBrowser(async (browser, problems) => {
+    const page = await start(browser, problems);
+    await startPlaying(page);
     await hold(page, 'p');
     await sleep(200);
     const paused = await probe(page, 'hash');
@@ -77,28 +112,53 @@ test('a game: the title fades in, Enter plays, Space fires, the arrows move, P p
     await hold(page, 'p');
     await sleep(500);
     assert.notEqual(await probe(page, 'hash'), paused, 'P again resumes');
+  });
+});
 
-    await page.keyboard.up('c');
-    const gameOver = () => waitFor(() => probe(page, 'showsGameOver'), (over) => over, 90000);
-    assert.ok(await gameOver(), 'without C the game ends in GAME OVER');
+test('a touch without C ends the game in GAME OVER', {timeout}, async () => {
+  await withBrowser(async (browser, problems) => {
+    const page = await start(browser, problems);
+    await startPlaying(page);
+    assert.equal(await probe(page, 'showsGameOver'), false, 'no GAME OVER while C is held');
+    assert.ok(await untilGameOver(page), 'without C the game ends in GAME OVER');
+  });
+});
+
+test('after GAME OVER one Enter shows the title, which stays until the next press',
+     {timeout}, async () => {
+  await withBrowser(async (browser, problems) => {
+    const page = await start(browser, problems);
+    await startPlaying(page);
+    assert.ok(await untilGameOver(page), 'the game ended');
     // One ordinary press shows the title, and the title stays until the
     // next press: Enter acts once per press.
     await hold(page, 'Enter');
-    const titleLikeness = () => probe(page, 'likeness', 'title.png', 120, 70, 400, 340, 40);
-    assert.ok(await waitFor(titleLikeness, (l) => l > 0.9, 10000) > 0.9,
+    assert.ok(await waitFor(() => titleLikeness(page), (l) => l > 0.9, 10000) > 0.9,
               'Enter goes back to the title');
     await sleep(500);
-    assert.ok(await titleLikeness() > 0.9, 'the title stays until the next press');
+    assert.ok(await titleLikeness(page) > 0.9, 'the title stays until the next press');
+  });
+});
 
-    // The title sleeps mid-frame: closing the tab there saves the best
-    // score of the game just played all the same.
+test('closing the tab on the title saves the best score of the game just played',
+     {timeout}, async () => {
+  await withBrowser(async (browser, problems) => {
+    const page = await start(browser, problems);
+    await hold(page, 'Enter');
+    const reached = await scorePoints(page, 1);
+    assert.ok(reached[1] >= 1, `points were scored (${reached})`);
+    assert.ok(await untilGameOver(page), 'the game ended');
+    await hold(page, 'Enter');
+    assert.ok(await waitFor(() => titleLikeness(page), (l) => l > 0.9, 10000) > 0.9,
+              'the title shows');
+    // The title sleeps mid-frame: closing the tab there saves all the same.
     const line = await waitFor(() => probe(page, 'readScoreLine'), (l) => l !== null, 10000);
     assert.ok(line, 'the title shows its score line');
     await page.close();
     const again = await start(browser, problems);
     const text = await again.evaluate(() => Module.tolvaneReadSettings());
     assert.ok(text !== null, 'closing the tab on the title saved the settings');
-    assert.equal(bestInFile(text), line[1]);
+    assert.equal(bestOf(text), line[1], 'the saved best score is the one the title showed');
   });
 });
 
@@ -144,7 +204,7 @@ test('Escape saves the best score; after a reload the title shows it', {timeout}
     await hold(page, 'Escape');
     const said = await waitForMessage(page, /has ended/);
     assert.match(said, /best score is saved/);
-    const best = bestInFile(await page.evaluate(() => Module.tolvaneReadSettings()));
+    const best = bestOf(await page.evaluate(() => Module.tolvaneReadSettings()));
     assert.ok(best >= reached[1], `the saved best score ${best} is at least the ${reached[1]} seen`);
     // The last frame before the end holds the final score line (unless an
     // enemy covers part of it).
@@ -154,7 +214,7 @@ test('Escape saves the best score; after a reload the title shows it', {timeout}
     await page.reload();
     await waitForGame(page);
     await installProbes(page);
-    assert.equal(bestInFile(await page.evaluate(() => Module.tolvaneReadSettings())), best,
+    assert.equal(bestOf(await page.evaluate(() => Module.tolvaneReadSettings())), best,
                  'the settings file came back from IndexedDB');
     assert.deepEqual(await titleScoreLine(page, best), [0, best],
                      'the title\'s score line shows the saved best score');
@@ -174,7 +234,7 @@ test('closing the tab mid-game keeps the best score reached', {timeout}, async (
     const again = await start(browser, problems);
     const text = await again.evaluate(() => Module.tolvaneReadSettings());
     assert.ok(text !== null, 'a settings file was saved');
-    const best = bestInFile(text);
+    const best = bestOf(text);
     assert.ok(best >= reached[1], `the best score ${best} is at least the ${reached[1]} seen`);
     assert.deepEqual(await titleScoreLine(again, best), [0, best]);
   });
@@ -229,6 +289,34 @@ test('full screen: the page\'s button, and F\'s choice at the next start', {time
     await hold(page, 'Enter');
     await page.waitForFunction(() => document.fullscreenElement !== null, {timeout: 5000});
     assert.ok(await isFull(), 'the first key shows the canvas full screen');
+  });
+});
+
+// On a desktop (no touch screen) the legend names keys; on a touch screen it
+// names the touch controls instead (controls.test.mjs).
+test('the page\'s key legend names the keys of dist/keys.tsv, in its order', {timeout}, async () => {
+  const table = await keyTable(root);
+  // The legend writes the arrow keys as arrows.
+  const shown = {'Left arrow': '←', 'Right arrow': '→'};
+  const keysOf = (row) => row.keyboard.split(' or ').map((key) => shown[key] || key);
+  await withBrowser(async (browser, problems) => {
+    const page = await openPage(browser, server.url, problems);
+    const legend = (await page.$eval('#keys', (p) => p.textContent)).replace(/\s+/g, ' ').trim();
+    // Each entry is its keys ("or" between some), then lower-case words.
+    const named = [];
+    for (const entry of legend.split(' · ')) {
+      const words = entry.split(' ');
+      const end = words.findIndex((w) => /^[a-z]/.test(w) && w !== 'or');
+      const keys = words.slice(0, end < 0 ? words.length : end).filter((w) => w !== 'or');
+      assert.ok(keys.length > 0, `the legend's entry "${entry}" names a key`);
+      for (const key of keys) {
+        const action = table.findIndex((row) => keysOf(row).includes(key));
+        assert.ok(action >= 0, `the legend names ${key}, which no action in dist/keys.tsv has`);
+        if (!named.includes(action)) named.push(action);
+      }
+    }
+    assert.deepEqual(named.map((i) => table[i].action), table.map((row) => row.action),
+                     'every action, once, in the order of dist/keys.tsv');
   });
 });
 

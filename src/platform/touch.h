@@ -1,0 +1,15 @@
+// The page's on-screen controls on a touch screen (web/page/touch.js): the
+// browser build's only; the desktop has none.
+#pragma once
+
+#include <cstdint>
+
+enum TouchControl : uint32_t { TouchLeft, TouchRight, TouchFire, TouchStartPause, TouchControls };
+
+constexpr uint32_t TouchBit(TouchControl control)
+{
+    return uint32_t{1} << control;
+}
+
+// TouchBit of each control a finger holds now.
+uint32_t ReadTouch();

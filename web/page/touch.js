@@ -1,0 +1,135 @@
+// On-screen controls for touch screens: Left and Right, Fire and one
+// Start / pause button, shown when the page's primary pointer is coarse or
+// at the first touch. Each finger holds the control it came down on (or has
+// slid onto), and lets it go wherever it leaves the screen; several fingers
+// hold several controls. The game reads what is held through
+// window.tolvaneTouchHeld (web/library.js, src/platform/touch.h).
+'use strict';
+
+(function() {
+  // The TouchBit of each control, in src/platform/touch.h's order.
+  var controls = [
+    {label: 'Left', text: '◀', side: 'left'},
+    {label: 'Right', text: '▶', side: 'left'},
+    {label: 'Fire', text: '●', side: 'right'},
+    {label: 'Start / pause', text: '▶❚❚', side: 'right'},
+  ];
+  var fingers = {};  // pointerId -> index of the control it holds
+  var pulses = 0;    // controls held for a moment by a click with no finger
+  var buttons = [];
+  var shown = false;
+
+  var style = '' +
+    'html.touch, html.touch body { touch-action: none; -webkit-user-select: none;' +
+    '  user-select: none; -webkit-touch-callout: none; }' +
+    '#touch { display: flex; justify-content: space-between; align-items: flex-end;' +
+    '  box-sizing: border-box; width: 100%; padding: 0.6em 0.8em; gap: 1em; }' +
+    '#touch .side { display: flex; gap: 0.7em; }' +
+    '#touch button { width: min(21vmin, 110px); height: min(21vmin, 110px);' +
+    '  border-radius: 50%; border: 2px solid #777; background: rgba(255, 255, 255, 0.1);' +
+    '  color: #eee; font-size: min(7vmin, 36px); padding: 0; touch-action: none; }' +
+    '#touch button.held { background: rgba(255, 255, 255, 0.4); }' +
+    // Landscape: the thumbs' corners, beside the picture or over its lower
+    // edges, never over its top where the score line is; the lines below the
+    // picture keep clear of them.
+    '@media (orientation: landscape) {' +
+    '  #touch { position: fixed; left: 0; right: 0; bottom: 0; pointer-events: none; }' +
+    '  #touch .side { pointer-events: auto; }' +
+    '  #touch .side.right { flex-direction: column-reverse; }' +
+    '  html.touch #keys, html.touch #buttons { padding: 0 calc(2 * min(21vmin, 110px) + 3em); }' +
+    '}';
+
+  function publish() {
+    var held = pulses;
+    for (var id in fingers) held |= 1 << fingers[id];
+    window.tolvaneTouchHeld = held;
+    for (var i = 0; i < buttons.length; ++i) {
+      buttons[i].classList.toggle('held', (held & (1 << i)) !== 0);
+    }
+  }
+
+  function controlAt(x, y) {
+    var element = document.elementFromPoint(x, y);
+    var index = buttons.indexOf(element && element.closest && element.closest('#touch button'));
+    return index;
+  }
+
+  function down(event) {
+    var index = buttons.indexOf(event.currentTarget);
+    event.preventDefault();  // no mouse events, focus or selection after it
+    fingers[event.pointerId] = index;
+    publish();
+  }
+
+  // A finger slides from Left to Right without lifting; off the controls it
+  // keeps what it holds, until it lifts.
+  function move(event) {
+    if (!(event.pointerId in fingers)) return;
+    var index = controlAt(event.clientX, event.clientY);
+    if (index >= 0 && index !== fingers[event.pointerId]) {
+      fingers[event.pointerId] = index;
+      publish();
+    }
+  }
+
+  function up(event) {
+    if (!(event.pointerId in fingers)) return;
+    delete fingers[event.pointerId];
+    publish();
+  }
+
+  // A click with no finger (a screen reader, a keyboard on the button):
+  // the control is held for a few frames, as a short press.
+  function click(event) {
+    if (event.detail !== 0) return;
+    var bit = 1 << buttons.indexOf(event.currentTarget);
+    pulses |= bit;
+    publish();
+    setTimeout(function() { pulses &= ~bit; publish(); }, 150);
+  }
+
+  function show() {
+    if (shown) return;
+    shown = true;
+    var sheet = document.createElement('style');
+    sheet.textContent = style;
+    document.head.appendChild(sheet);
+    document.documentElement.classList.add('touch');
+    var bar = document.createElement('div');
+    bar.id = 'touch';
+    var sides = {left: document.createElement('div'), right: document.createElement('div')};
+    sides.left.className = 'side left';
+    sides.right.className = 'side right';
+    controls.forEach(function(control) {
+      var button = document.createElement('button');
+      button.type = 'button';
+      button.setAttribute('aria-label', control.label);
+      button.textContent = control.text;
+      button.addEventListener('pointerdown', down);
+      button.addEventListener('click', click);
+      button.addEventListener('contextmenu', function(event) { event.preventDefault(); });
+      sides[control.side].appendChild(button);
+      buttons.push(button);
+    });
+    bar.appendChild(sides.left);
+    bar.appendChild(sides.right);
+    var stage = document.getElementById('stage');
+    stage.parentNode.insertBefore(bar, stage.nextSibling);
+    var legend = document.getElementById('keys');
+    if (legend) {
+      legend.textContent = 'Touch Start / pause (▶❚❚) to play, to pause and to go on · ' +
+          'hold ◀ ▶ to move · hold Fire (●) to fire';
+    }
+  }
+
+  window.tolvaneTouchHeld = 0;
+  window.addEventListener('pointermove', move, true);
+  window.addEventListener('pointerup', up, true);
+  window.addEventListener('pointercancel', up, true);
+  window.addEventListener('touchstart', show, {capture: true, passive: true});
+  // A long press elsewhere on the page brings up no menu or selection.
+  document.addEventListener('contextmenu', function(event) {
+    if (shown && !event.target.closest('a, #again')) event.preventDefault();
+  });
+  if (window.matchMedia && window.matchMedia('(pointer: coarse)').matches) show();
+})();
