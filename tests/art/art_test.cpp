@@ -135,7 +135,7 @@ TEST(Icons, EverySizeIsInstalledAndIsATileOnAClearGround)
         installed.push_back(size);
     }
     EXPECT_EQ(installed, std::vector<int>(std::begin(kIconSizes), std::end(kIconSizes)));
-    // data/icons/ holds those sizes and no others.
+    // data/icons/ holds those sizes and the page's icons, and no others.
     std::set<std::string> committed;
     for (const auto& entry :
          std::filesystem::directory_iterator(std::string(TOLVANE_SOURCE_DIR) + "/data/icons")) {
@@ -144,6 +144,9 @@ TEST(Icons, EverySizeIsInstalledAndIsATileOnAClearGround)
     std::set<std::string> expected;
     for (int size : installed) {
         expected.insert(std::to_string(size) + "x" + std::to_string(size) + ".png");
+    }
+    for (const ArtFile& icon : makeWebIcons()) {
+        expected.insert(icon.name);
     }
     EXPECT_EQ(committed, expected) << "data/icons/ against the sizes in dist/app.conf";
     for (const ArtFile& icon : makeThemeIcons()) {
