@@ -1,16 +1,26 @@
-// The browser build in headless chromium: presented frames a second on the
-// title and in play (SDL_Flip calls, counted by web/library.js), and the CPU
-// of chromium's renderer and GPU processes, as % of one core. Run by
-// bench/web.sh; RUNS and PHASE_SECONDS as in bench/process.sh.
+// The browser build in headless chromium, two builds side by side in one
+// run (before and after a change), each served by web/serve.py as a host
+// would (gzip):
+//  - the load: navigation to the game's first presented frame (its first
+//    SDL_Flip, seen at the next animation frame) and to its first lit
+//    frame (the title fading in from black), on a fresh profile, served
+//    locally and over throttled lines;
+//  - a frame: presented frames a second, the CPU of chromium's renderer and
+//    GPU processes per frame (all their threads' schedstat), and the
+//    canvas drawImage calls per frame, on the title and in play.
+// Run by bench/web.sh:  node bench/web.mjs BEFORE_DIR AFTER_DIR
+// RUNS and PHASE_SECONDS as in bench/process.sh.
 import {readFileSync, readdirSync} from 'node:fs';
-import {dirname, join, resolve} from 'node:path';
-import {fileURLToPath} from 'node:url';
-import {serve, launch, openPage, sleep, hold, waitForGame} from '../web/tests/support.mjs';
+import {serve, launch, sleep, hold} from '../web/tests/support.mjs';
 
-const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
+const [beforeDir, afterDir] = process.argv.slice(2);
 const runs = Number(process.env.RUNS || 5);
 const phase = Number(process.env.PHASE_SECONDS || 10);
-const ticks = 100;  // USER_HZ on Linux
+const lines = [
+  {name: 'served locally'},
+  {name: '10 Mbit/s, 40 ms', latency: 40, bits: 10e6},
+  {name: '1.6 Mbit/s, 150 ms', latency: 150, bits: 1.6e6},
+];
 
 function children(pid) {
   const all = [];
@@ -29,29 +39,76 @@ function children(pid) {
   return found;
 }
 
-// CPU seconds so far of the renderer and GPU processes under the browser.
-function rendererGpuSeconds(browserPid) {
-  let sum = 0;
+// CPU milliseconds so far of the renderer and GPU processes, every thread.
+function rendererGpuMs(browserPid) {
+  let ns = 0;
   for (const c of children(browserPid)) {
     if (!/--type=(renderer|gpu-process)/.test(c.cmdline)) continue;
     try {
-      const stat = readFileSync(`/proc/${c.pid}/stat`, 'utf8');
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      sum += (Number(fields[11]) + Number(fields[12])) / ticks;
+      for (const task of readdirSync(`/proc/${c.pid}/task`)) {
+        ns += Number(readFileSync(`/proc/${c.pid}/task/${task}/schedstat`, 'utf8').split(' ')[0]);
+      }
     } catch { /* gone */ }
   }
-  return sum;
+  return ns / 1e6;
+}
+
+// In the page before anything runs: the times of the first presented and
+// the first lit frame, and a count of drawImage calls.
+function watchFrames() {
+  window.bench = {draws: 0};
+  const draw = CanvasRenderingContext2D.prototype.drawImage;
+  CanvasRenderingContext2D.prototype.drawImage = function(...args) {
+    ++bench.draws;
+    return draw.apply(this, args);
+  };
+  const small = new OffscreenCanvas(32, 24);
+  const g = small.getContext('2d', {willReadFrequently: true});
+  const tick = () => {
+    const frames = window.Module && Module.tolvaneFrames;
+    if (frames && bench.first === undefined) bench.first = performance.now();
+    if (frames && bench.lit === undefined) {
+      g.drawImage(document.getElementById('canvas'), 0, 0, 32, 24);
+      const d = g.getImageData(0, 0, 32, 24).data;
+      let sum = 0;
+      for (let i = 0; i < d.length; i += 4) sum += d[i] + d[i + 1] + d[i + 2];
+      if (sum / (3 * 32 * 24) > 8) bench.lit = performance.now();
+    }
+    if (bench.lit === undefined) requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+}
+
+async function load(url, line) {
+  const chromium = await launch();
+  try {
+    const page = await chromium.browser.newPage();
+    await page.evaluateOnNewDocument(watchFrames);
+    if (line.bits) {
+      const session = await page.createCDPSession();
+      await session.send('Network.enable');
+      await session.send('Network.emulateNetworkConditions', {
+        offline: false, latency: line.latency, downloadThroughput: line.bits / 8,
+        uploadThroughput: line.bits / 8});
+    }
+    await page.goto(url, {waitUntil: 'domcontentloaded'});
+    await page.waitForFunction(() => window.bench && bench.lit !== undefined, {timeout: 60000});
+    return await page.evaluate(() => ({first: bench.first, lit: bench.lit}));
+  } finally {
+    await chromium.close();
+  }
 }
 
 async function measure(page, pid) {
-  const f0 = await page.evaluate(() => Module.tolvaneFrames);
-  const c0 = rendererGpuSeconds(pid);
+  const f0 = await page.evaluate(() => [Module.tolvaneFrames, bench.draws]);
+  const c0 = rendererGpuMs(pid);
   const t0 = performance.now();
   await sleep(phase * 1000);
-  const f1 = await page.evaluate(() => Module.tolvaneFrames);
-  const c1 = rendererGpuSeconds(pid);
-  const seconds = (performance.now() - t0) / 1000;
-  return {fps: (f1 - f0) / seconds, cpu: 100 * (c1 - c0) / seconds};
+  const f1 = await page.evaluate(() => [Module.tolvaneFrames, bench.draws]);
+  const c1 = rendererGpuMs(pid);
+  const frames = f1[0] - f0[0];
+  return {fps: 1000 * frames / (performance.now() - t0), ms: (c1 - c0) / frames,
+          draws: (f1[1] - f0[1]) / frames};
 }
 
 async function sweep(page, stop) {
@@ -63,38 +120,80 @@ async function sweep(page, stop) {
   }
 }
 
-const server = await serve(join(root, 'build/web'));
-const results = {title: [], play: []};
-for (let run = 0; run < runs; ++run) {
+async function frame(url) {
   const chromium = await launch();
-  const pid = chromium.browser.process().pid;
-  const problems = [];
-  const page = await openPage(chromium.browser, server.url, problems);
-  await waitForGame(page);
-  await sleep(1000);
-  results.title.push(await measure(page, pid));
-  await hold(page, 'Enter');
-  await page.keyboard.down('c');
-  await page.keyboard.down(' ');
-  const stop = {done: false};
-  const moving = sweep(page, stop);
-  await sleep(1000);
-  results.play.push(await measure(page, pid));
-  stop.done = true;
-  await moving;
-  await chromium.close();
-  if (problems.length) console.error(problems.join('\n'));
+  try {
+    const pid = chromium.browser.process().pid;
+    const page = await chromium.browser.newPage();
+    await page.evaluateOnNewDocument(watchFrames);
+    await page.goto(url);
+    await page.waitForFunction(() => window.Module && Module.tolvaneFrames > 0, {timeout: 60000});
+    await sleep(1000);
+    const title = await measure(page, pid);
+    await hold(page, 'Enter');
+    await page.keyboard.down('c');
+    await page.keyboard.down(' ');
+    const stop = {done: false};
+    const moving = sweep(page, stop);
+    await sleep(1000);
+    const play = await measure(page, pid);
+    stop.done = true;
+    await moving;
+    return {title, play};
+  } finally {
+    await chromium.close();
+  }
 }
-await server.close();
 
 const summary = (values, digits) => {
   const s = [...values].sort((a, b) => a - b);
   return [s[0], s[Math.floor(s.length / 2)], s[s.length - 1]].map((v) => v.toFixed(digits)).join(' / ');
 };
-console.log(`headless chromium, ${runs} runs of ${phase} s (min / median / max)`);
-console.log('| measure | title | in play |');
-console.log('| --- | --- | --- |');
-console.log(`| presented frames a second | ${summary(results.title.map((r) => r.fps), 1)} | ` +
-            `${summary(results.play.map((r) => r.fps), 1)} |`);
-console.log(`| CPU of renderer + GPU processes, % of one core | ` +
-            `${summary(results.title.map((r) => r.cpu), 1)} | ${summary(results.play.map((r) => r.cpu), 1)} |`);
+
+const servers = {before: await serve(beforeDir), after: await serve(afterDir)};
+const builds = Object.keys(servers);
+try {
+  const loads = {};
+  for (const line of lines) for (const b of builds) loads[line.name + b] = [];
+  for (let run = 0; run < runs; ++run) {
+    for (const line of lines) {
+      for (const b of builds) {
+        const result = await load(servers[b].url, line);
+        loads[line.name + b].push(result);
+        console.error(`load ${run + 1}, ${line.name}, ${b}: first frame ${result.first.toFixed(0)} ms,` +
+                      ` lit ${result.lit.toFixed(0)} ms`);
+      }
+    }
+  }
+  const frames = {before: [], after: []};
+  for (let run = 0; run < runs; ++run) {
+    for (const b of builds) {
+      const result = await frame(servers[b].url);
+      frames[b].push(result);
+      console.error(`frames ${run + 1}, ${b}: play ${result.play.ms.toFixed(2)} ms a frame at ` +
+                    `${result.play.fps.toFixed(1)} frames/s, ${result.play.draws.toFixed(0)} drawImage`);
+    }
+  }
+
+  console.log(`\nNavigation to the first frame, fresh profile, gzip; ${runs} loads each, ms ` +
+              '(min / median / max)\n');
+  console.log('| line | first presented frame, before | after | first lit frame, before | after |');
+  console.log('| --- | --- | --- | --- | --- |');
+  for (const line of lines) {
+    const of = (b, key) => summary(loads[line.name + b].map((r) => r[key]), 0);
+    console.log(`| ${line.name} | ${of('before', 'first')} | ${of('after', 'first')} | ` +
+                `${of('before', 'lit')} | ${of('after', 'lit')} |`);
+  }
+  console.log(`\nA frame, headless chromium, software rendering; ${runs} runs of ${phase} s ` +
+              '(min / median / max)\n');
+  console.log('| measure | title, before | after | in play, before | after |');
+  console.log('| --- | --- | --- | --- | --- |');
+  const row = (name, key, digits) => console.log(`| ${name} | ` + ['title', 'play'].flatMap((p) =>
+    builds.map((b) => summary(frames[b].map((r) => r[p][key]), digits))).join(' | ') + ' |');
+  row('presented frames a second', 'fps', 1);
+  row('CPU of renderer + GPU processes per frame, ms', 'ms', 2);
+  row('canvas drawImage calls per frame', 'draws', 0);
+} finally {
+  await servers.before.close();
+  await servers.after.close();
+}

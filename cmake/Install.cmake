@@ -6,7 +6,7 @@ include(GNUInstallDirs)
 # The application id (one for the desktop entry, the metainfo and the
 # icons) and the icon theme's sizes, from dist/app.conf, which the package
 # tests read too. TOLVANE_ICON_SIZES is a list; tools/art and the tests
-# take it from here.
+# take it from here, and tools/art the page's icon sizes too.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              "${PROJECT_SOURCE_DIR}/dist/app.conf" "${PROJECT_SOURCE_DIR}/dist/keys.tsv")
 file(STRINGS "${PROJECT_SOURCE_DIR}/dist/app.conf" app_conf REGEX "^[a-z_]+=")
@@ -14,11 +14,15 @@ foreach(line IN LISTS app_conf)
   string(REGEX MATCH "^([a-z_]+)=\"?([^\"]*)\"?$" _ "${line}")
   set(app_conf_${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
 endforeach()
-if(NOT app_conf_app_id OR NOT app_conf_icon_sizes)
-  message(FATAL_ERROR "dist/app.conf must set app_id and icon_sizes")
+if(NOT app_conf_app_id OR NOT app_conf_icon_sizes OR NOT app_conf_web_icon_sizes
+   OR NOT app_conf_web_maskable_icon_size)
+  message(FATAL_ERROR "dist/app.conf must set app_id, icon_sizes, web_icon_sizes"
+                      " and web_maskable_icon_size")
 endif()
 set(TOLVANE_APP_ID "${app_conf_app_id}")
 string(REPLACE " " ";" TOLVANE_ICON_SIZES "${app_conf_icon_sizes}")
+string(REPLACE " " ";" TOLVANE_WEB_ICON_SIZES "${app_conf_web_icon_sizes}")
+set(TOLVANE_WEB_MASKABLE_ICON_SIZE "${app_conf_web_maskable_icon_size}")
 # The version that `tolvane --version` and the manual page show: the
 # project's own, from the top-level CMakeLists.txt.
 set(TOLVANE_VERSION "${PROJECT_VERSION}")

@@ -10,7 +10,8 @@ target_link_options(tolvane PRIVATE
   -sASYNCIFY "-sASYNCIFY_IMPORTS=['TTF_OpenFont']" -sASYNCIFY_IGNORE_INDIRECT=1
   # main's return and exit() reach Module.onExit, so that the page can say so.
   -sEXIT_RUNTIME=1
-  # The data package (images, font) is made apart by file_packager.py.
-  -sFORCE_FILESYSTEM=1 -lidbfs.js
+  # The data package (images, font) is made apart by file_packager.py; the
+  # settings are kept by the page (web/page/store.js), not by IDBFS.
+  -sFORCE_FILESYSTEM=1
   -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
   --js-library "${library}" --pre-js "${pre}")

@@ -23,9 +23,10 @@ cmake --build "$work" -j"$(nproc)" --target tolvane
 stage="$work/stage"
 rm -rf "$stage"
 mkdir -p "$stage/data/art" "$stage/data/fonts"
-# The images recompressed losslessly (the same pixels, a smaller download).
+# The images recompressed losslessly (the same pixels, a smaller download):
+# zopfli's deflate takes a fifteenth off optipng's.
 for image in "$root"/data/art/*.png; do
-    optipng -quiet -o2 -strip all -out "$stage/data/art/$(basename "$image")" "$image"
+    zopflipng -y "$image" "$stage/data/art/$(basename "$image")" >/dev/null
 done
 # Hinting dropped: Chromium on Linux draws with FreeType's light hinting,
 # which does not read it.
@@ -43,8 +44,17 @@ mkdir -p "$out"
 python3 /usr/share/emscripten/tools/file_packager.py "$out/tolvane.data" \
     --preload "$stage@/" --use-preload-plugins --js-output="$out/data.js" \
     > /dev/null 2> >(grep -v "^Remember to build" >&2)
-cp "$work/tolvane.js" "$work/tolvane.wasm" "$out/"
+# Emscripten minifies only the white space here (no closure compiler in
+# Debian's): terser shortens the local names too. Top-level names and
+# properties stay, as the page and the library reach them by name.
+NODE_PATH="$NODE_PATH" node "$root/web/minify.cjs" "$work/tolvane.js" "$out/tolvane.js"
+cp "$work/tolvane.wasm" "$out/"
 cp "$root"/web/page/* "$out/"
 cp "$root/data/art/you.png" "$out/icon.png"
+for icon in "$root"/data/icons/web-*.png; do
+    zopflipng -y "$icon" "$out/$(basename "$icon")" >/dev/null
+done
 cp /usr/share/doc/fonts-liberation2/copyright "$out/font-licence.txt"
+# The build's version, in index.html and in sw.js with its files' hashes.
+python3 "$root/web/stamp.py" "$out" >/dev/null
 echo "Built $out"

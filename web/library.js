@@ -37,10 +37,33 @@ mergeInto(LibraryManager.library, {
   },
 
   // The screen is the page's canvas, so there is nothing to copy; the count
-  // of presented frames is for bench/web.sh.
+  // of presented frames is for bench/web.sh, the first ends the page's
+  // loading message.
   SDL_Flip: function(surf) {
     Module.tolvaneFrames = (Module.tolvaneFrames || 0) + 1;
+    if (Module.tolvaneFrames === 1 && Module.onFirstFrame) Module.onFirstFrame();
     return 0;
+  },
+
+  // A blit wholly outside its destination (the parked missiles below the
+  // screen: 185 of a frame's 214) draws nothing; the built-in one still
+  // costs a canvas drawImage for it, where SDL on the desktop returns at
+  // once. Every other blit is the built-in one, pixel for pixel.
+  SDL_UpperBlit__deps: ['$SDL'],
+  SDL_UpperBlit: function(src, srcrect, dst, dstrect) {
+    if (dstrect) {
+      var to = SDL.loadRect(dstrect);
+      var from = srcrect ? SDL.loadRect(srcrect) : null;
+      var w = from ? from.w : SDL.surfaces[src].width;
+      var h = from ? from.h : SDL.surfaces[src].height;
+      var into = SDL.surfaces[dst];
+      var clip = into.clipRect || {x: 0, y: 0, w: into.width, h: into.height};
+      if (to.x >= clip.x + clip.w || to.y >= clip.y + clip.h ||
+          to.x + w <= clip.x || to.y + h <= clip.y) {
+        return 0;
+      }
+    }
+    return SDL.blitSurface(src, srcrect, dst, dstrect, false);
   },
 
   // The desktop converts images to the display's format without their alpha
@@ -138,48 +161,23 @@ mergeInto(LibraryManager.library, {
     return surf;
   },
 
-  // After every replaced file (storage_web.cpp): the files under
-  // data/config/ go to IndexedDB in the
-  // records Emscripten's IDBFS reads back at the next start. IDBFS's own
-  // FS.syncfs first reads the stored list back, so its writes begin only
-  // after a round trip: too late for a tab being closed. Here the whole
-  // folder replaces what is stored in one transaction, issued at once.
-  tolvane_persist_files__deps: ['$FS', '$IDBFS'],
+  // After every replaced file (storage_web.cpp): the settings file goes to
+  // the page's store (web/page/store.js), which issues its first write at
+  // once, before this returns: a closing tab gets no later turn.
+  // Module.tolvanePersisted settles when the save has been kept or has
+  // failed, with the reason.
+  tolvane_persist_files__deps: ['$FS'],
   tolvane_persist_files: function() {
-    var root = '/data/config';
-    var db = IDBFS.dbs[root];
-    if (!db) return;
-    var records = {};
-    (function walk(dir) {
-      FS.readdir(dir).forEach(function(name) {
-        if (name === '.' || name === '..') return;
-        var path = dir + '/' + name;
-        var stat = FS.stat(path);
-        if (FS.isDir(stat.mode)) {
-          records[path] = {timestamp: stat.mtime, mode: stat.mode};
-          walk(path);
-        } else if (FS.isFile(stat.mode)) {
-          records[path] = {timestamp: stat.mtime, mode: stat.mode, contents: FS.readFile(path)};
-        }
-      });
-    })(root);
-    Module.tolvanePersisted = new Promise(function(resolve, reject) {
-      var transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
-      var store = transaction.objectStore(IDBFS.DB_STORE_NAME);
-      store.clear();
-      Object.keys(records).forEach(function(path) {
-        store.put(records[path], path);
-      });
-      transaction.oncomplete = function() { resolve(); };
-      transaction.onerror = function(e) {
-        e.preventDefault();
-        reject(transaction.error);
-      };
-      if (transaction.commit) transaction.commit();
-    });
-    Module.tolvanePersisted.catch(function(error) {
-      Module.printErr('Could not keep the settings in the browser: ' + error);
-    });
+    var store = Module.tolvaneStore;
+    var bytes;
+    try {
+      bytes = FS.readFile('/data/config/config.dat');
+    } catch (e) {
+      return;
+    }
+    var saved = store ? store.save(bytes) : Promise.reject(new Error('the page has no storage'));
+    Module.tolvanePersisted = saved;
+    saved.catch(function() {});  // the page says why, when the game ends
   },
 
   // fsync: the files live in memory until tolvane_persist_files copies them to
@@ -227,9 +225,20 @@ mergeInto(LibraryManager.library, {
     return window.tolvaneTouchHeld | 0;
   },
 
+  // What the page has seen since the last frame: 1 hidden, 2 lost focus.
   tolvane_take_page_hidden: function() {
-    var hidden = Module.tolvanePageHidden ? 1 : 0;
+    var seen = (Module.tolvanePageHidden ? 1 : 0) | (Module.tolvanePageBlurred ? 2 : 0);
     Module.tolvanePageHidden = false;
-    return hidden;
+    Module.tolvanePageBlurred = false;
+    return seen;
+  },
+
+  // Whether play is paused, told once a frame (outside_web.cpp): the page
+  // hears of each change.
+  tolvane_show_paused: function(paused) {
+    if (Module.tolvanePaused !== !!paused) {
+      Module.tolvanePaused = !!paused;
+      if (Module.onTolvanePaused) Module.onTolvanePaused(!!paused);
+    }
   },
 });

@@ -1,19 +1,18 @@
-// Inside the module (--pre-js): the settings folder kept in IndexedDB, and
-// the page's hooks that need the file system.
+// Inside the module (--pre-js): the settings folder, filled before start-up
+// reads it from what the page's store found (web/page/store.js), and the
+// page's hooks that need the file system.
 
 Module['preRun'] = [].concat(Module['preRun'] || []);
 Module['preRun'].push(function() {
-  // data/config/ is Emscripten's IDBFS: loaded here, before start-up reads
-  // the settings; each save writes it back (tolvane_persist_files in
-  // web/library.js).
+  // data/config/ is an ordinary in-memory folder; each save goes back to
+  // the page's store (tolvane_persist_files in web/library.js).
   FS.mkdirTree('/data/config');
-  FS.mount(IDBFS, {}, '/data/config');
+  var store = Module['tolvaneStore'];
+  if (!store) return;
   addRunDependency('tolvane-settings');
-  FS.syncfs(true, function(error) {
-    if (error && Module['tolvaneNotice']) {
-      Module['tolvaneNotice']('This browser keeps no storage for this page: ' +
-                              'the best score is lost when the page closes.');
-    }
+  store.ready.then(function(found) {
+    if (found.settings) FS.writeFile('/data/config/config.dat', found.settings);
+    if (found.notice && Module['tolvaneNotice']) Module['tolvaneNotice'](found.notice);
     removeRunDependency('tolvane-settings');
   });
 });

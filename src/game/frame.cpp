@@ -58,6 +58,7 @@ void runFrame(Game& game)
     if (game.state == GameOver) {
         gameOverFrame(game);
     }
+    ShowPaused(game.state == Paused);
     SDL_Flip(game.screen);
     if (ActionHeld(game, Action::Quit)) {
         game.quitRequested = true;

@@ -11,3 +11,7 @@ Outside PollOutside()
     outside.quit = outside.quit || QuitSignalled();
     return outside;
 }
+
+void ShowPaused(bool)
+{
+}

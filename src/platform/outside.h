@@ -12,3 +12,7 @@ struct Outside {
 // 128 events and drops new ones, quit included, once full, and nothing else
 // reads it. Each request is reported once.
 Outside PollOutside();
+
+// Called once a frame with whether play is paused, so that the page can say
+// how to go on; the desktop's window needs nothing more.
+void ShowPaused(bool paused);

@@ -1,19 +1,30 @@
-// The browser: the page's events, and its being hidden (web/library.js).
+// The browser: the page's events, its being hidden or losing the focus, and
+// telling it when play is paused (web/library.js).
 #include "platform/outside.h"
 
 #include "platform/events.h"
 
 extern "C" int tolvane_take_page_hidden();
+extern "C" void tolvane_show_paused(int paused);
 
 Outside PollOutside()
 {
     Outside outside;
     DrainEvents(outside);
     // A hidden tab may be closed next with no later chance to save, and its
-    // timers are throttled: the game would go on unseen at their rate.
-    if (tolvane_take_page_hidden() != 0) {
+    // timers are throttled: the game would go on unseen at their rate. A
+    // page that lost the focus no longer gets the keys.
+    const int seen = tolvane_take_page_hidden();
+    if ((seen & 1) != 0) {
         outside.saveNow = true;
+    }
+    if (seen != 0) {
         outside.lookedAway = true;
     }
     return outside;
+}
+
+void ShowPaused(bool paused)
+{
+    tolvane_show_paused(paused ? 1 : 0);
 }

@@ -112,7 +112,10 @@ TEST(Icons, GeneratorRemakesTheCommittedIconsExactly)
         icons.emplace_back("data/icons/" + icon.name, std::move(icon));
     }
     icons.emplace_back("data/art/icon.png", makeWindowIcon());
-    ASSERT_EQ(icons.size(), std::size(kIconSizes) + 1);
+    for (ArtFile& icon : makeWebIcons()) {
+        icons.emplace_back("data/icons/" + icon.name, std::move(icon));
+    }
+    ASSERT_EQ(icons.size(), std::size(kIconSizes) + 1 + std::size(kWebIconSizes) + 1);
     for (const auto& [path, icon] : icons) {
         const Image committed = readPng(std::string(TOLVANE_SOURCE_DIR) + "/" + path);
         ASSERT_EQ(committed.width, icon.image.width) << path;
@@ -132,7 +135,7 @@ TEST(Icons, EverySizeIsInstalledAndIsATileOnAClearGround)
         installed.push_back(size);
     }
     EXPECT_EQ(installed, std::vector<int>(std::begin(kIconSizes), std::end(kIconSizes)));
-    // data/icons/ holds those sizes and no others.
+    // data/icons/ holds those sizes and the page's icons, and no others.
     std::set<std::string> committed;
     for (const auto& entry :
          std::filesystem::directory_iterator(std::string(TOLVANE_SOURCE_DIR) + "/data/icons")) {
@@ -141,6 +144,9 @@ TEST(Icons, EverySizeIsInstalledAndIsATileOnAClearGround)
     std::set<std::string> expected;
     for (int size : installed) {
         expected.insert(std::to_string(size) + "x" + std::to_string(size) + ".png");
+    }
+    for (const ArtFile& icon : makeWebIcons()) {
+        expected.insert(icon.name);
     }
     EXPECT_EQ(committed, expected) << "data/icons/ against the sizes in dist/app.conf";
     for (const ArtFile& icon : makeThemeIcons()) {
@@ -155,6 +161,25 @@ TEST(Icons, EverySizeIsInstalledAndIsATileOnAClearGround)
         EXPECT_EQ(alphaAt(n / 2, n / 2), 255) << icon.name;
         EXPECT_EQ(alphaAt(n / 2, n / 10), 255) << icon.name;
     }
+}
+
+// The page's manifest names these sizes; a launcher's mask may cut anything
+// outside the middle, so the maskable one is opaque to its edges.
+TEST(Icons, TheWebIconsAreTheManifestsSizesAndTheMaskableOneIsFullBleed)
+{
+    const std::vector<ArtFile> icons = makeWebIcons();
+    ASSERT_EQ(icons.size(), std::size(kWebIconSizes) + 1);
+    for (size_t i = 0; i < std::size(kWebIconSizes); ++i) {
+        EXPECT_EQ(icons[i].image.width, kWebIconSizes[i]) << icons[i].name;
+    }
+    const Image& maskable = icons.back().image;
+    ASSERT_EQ(maskable.width, kWebMaskableIconSize);
+    ASSERT_EQ(maskable.height, kWebMaskableIconSize);
+    size_t clear = 0;
+    for (uint8_t a : maskable.alpha) {
+        clear += a != 255;
+    }
+    EXPECT_EQ(clear, 0u) << icons.back().name;
 }
 
 // WCAG's relative luminance of a 0xRRGGBB colour, 0 (black) .. 1 (white).

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# What ./play --web does around the build: its server on a port that is
-# taken (one line, status 1, no traceback) and on a free one; and the
-# bounded wait for another package manager's lock before apt-get runs.
+# What ./play --web does around the build: its server, web/serve.py, on a
+# port that is taken (one line, status 1, no traceback) and on a free one;
+# and the bounded wait for another package manager's lock before apt-get runs.
 # Usage: play_web_test.sh (from anywhere).
 set -euo pipefail
 source_dir="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -36,6 +36,9 @@ release() {
     holder=""
 }
 
+# The folder served: a page of its own.
+echo "the page" >"$work/index.html"
+
 # --- A port that is taken: another server listens on it.
 hold 'import socket, sys, time
 s = socket.socket()
@@ -45,7 +48,7 @@ open(sys.argv[1], "w").write(str(s.getsockname()[1]))
 time.sleep(60)'
 port=$(cat "$work/ready")
 status=0
-python3 "$source_dir/scripts/serve.py" "$port" "$work" >"$work/out" 2>"$work/err" || status=$?
+python3 "$source_dir/web/serve.py" --port "$port" "$work" >"$work/out" 2>"$work/err" || status=$?
 release
 [ "$status" -eq 1 ] || fail "a taken port: status $status, not 1"
 [ "$(wc -l <"$work/err")" -eq 1 ] || fail "a taken port: not one line: $(cat "$work/err")"
@@ -55,8 +58,7 @@ grep -q "TOLVANE_WEB_PORT" "$work/err" || fail "a taken port: no word of TOLVANE
 
 # --- A free port: the address, then the folder's files.
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-echo "the page" >"$work/index.html"
-python3 "$source_dir/scripts/serve.py" "$port" "$work" >"$work/out" 2>/dev/null &
+python3 "$source_dir/web/serve.py" --port "$port" "$work" >"$work/out" 2>/dev/null &
 holder=$!
 page=""
 for _ in $(seq 100); do

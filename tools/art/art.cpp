@@ -355,6 +355,17 @@ bool inRoundedSquare(double u, double v, double low, double high, double r)
     return u >= low && u <= high && v >= low && v <= high && dx * dx + dy * dy <= r * r;
 }
 
+// Night sky from the top (t = 0) to the bottom (t = 1), lighter at the top.
+uint32_t skyAt(double t)
+{
+    const Rgb top = unpack(kWebThemeColour);
+    const Rgb bottom = unpack(kSpace);
+    t = std::clamp(t, 0.0, 1.0);
+    return pack({top.r + (bottom.r - top.r) * t,
+                 top.g + (bottom.g - top.g) * t,
+                 top.b + (bottom.b - top.b) * t});
+}
+
 // The icon as a picture on the unit square, (0, 0) top left.
 Rgba iconAt(double u, double v)
 {
@@ -381,13 +392,49 @@ Rgba iconAt(double u, double v)
         return {0x3FB8E8, 1.0};
     }
     // Night sky, lighter towards the top.
-    const Rgb top = unpack(0x2A1E5C);
-    const Rgb bottom = unpack(kSpace);
-    const double t = std::clamp((v - kTileLow) / (kTileHigh - kTileLow), 0.0, 1.0);
-    return {pack({top.r + (bottom.r - top.r) * t,
-                  top.g + (bottom.g - top.g) * t,
-                  top.b + (bottom.b - top.b) * t}),
-            1.0};
+    return {skyAt((v - kTileLow) / (kTileHigh - kTileLow)), 1.0};
+}
+
+// The maskable icon: the icon in the middle 80 %, sky everywhere else.
+Rgba maskableIconAt(double u, double v)
+{
+    constexpr double kSafe = 0.8;
+    const Rgba icon = iconAt((u - 0.5) / kSafe + 0.5, (v - 0.5) / kSafe + 0.5);
+    if (icon.alpha > 0) {
+        return icon;
+    }
+    return {skyAt(v), 1.0};
+}
+
+// Each pixel averages 4 x 4 samples, so edges stay smooth at every size;
+// colour is weighted by coverage, so the clear part adds no dark fringe.
+Image drawIcon(int size, Rgba (*at)(double, double))
+{
+    constexpr int kSamples = 4;
+    Image image = blank(size, size, 0);
+    image.alpha.assign(size_t(size) * size, 0);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            double r = 0, g = 0, b = 0, covered = 0;
+            for (int sy = 0; sy < kSamples; ++sy) {
+                for (int sx = 0; sx < kSamples; ++sx) {
+                    const Rgba c = at((x + (sx + 0.5) / kSamples) / size,
+                                      (y + (sy + 0.5) / kSamples) / size);
+                    const Rgb rgb = unpack(c.rgb);
+                    r += rgb.r * c.alpha;
+                    g += rgb.g * c.alpha;
+                    b += rgb.b * c.alpha;
+                    covered += c.alpha;
+                }
+            }
+            const size_t i = size_t(y) * size + x;
+            if (covered > 0) {
+                image.pixels[i] = pack({r / covered, g / covered, b / covered});
+            }
+            image.alpha[i] = uint8_t(std::lround(255 * covered / (kSamples * kSamples)));
+        }
+    }
+    return image;
 }
 
 }  // namespace
@@ -407,35 +454,26 @@ std::vector<TitleKeyLine> titleKeyLines()
     };
 }
 
-// Each pixel averages 4 x 4 samples, so edges stay smooth at every size;
-// colour is weighted by coverage, so the clear part adds no dark fringe.
 Image makeIcon(int size)
 {
-    constexpr int kSamples = 4;
-    Image image = blank(size, size, 0);
-    image.alpha.assign(size_t(size) * size, 0);
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-            double r = 0, g = 0, b = 0, covered = 0;
-            for (int sy = 0; sy < kSamples; ++sy) {
-                for (int sx = 0; sx < kSamples; ++sx) {
-                    const Rgba c = iconAt((x + (sx + 0.5) / kSamples) / size,
-                                          (y + (sy + 0.5) / kSamples) / size);
-                    const Rgb rgb = unpack(c.rgb);
-                    r += rgb.r * c.alpha;
-                    g += rgb.g * c.alpha;
-                    b += rgb.b * c.alpha;
-                    covered += c.alpha;
-                }
-            }
-            const size_t i = size_t(y) * size + x;
-            if (covered > 0) {
-                image.pixels[i] = pack({r / covered, g / covered, b / covered});
-            }
-            image.alpha[i] = uint8_t(std::lround(255 * covered / (kSamples * kSamples)));
-        }
+    return drawIcon(size, iconAt);
+}
+
+Image makeMaskableIcon(int size)
+{
+    return drawIcon(size, maskableIconAt);
+}
+
+std::vector<ArtFile> makeWebIcons()
+{
+    std::vector<ArtFile> files;
+    for (int size : kWebIconSizes) {
+        files.push_back({"web-" + std::to_string(size) + ".png", makeIcon(size)});
     }
-    return image;
+    const int maskable = kWebMaskableIconSize;
+    files.push_back(
+        {"web-maskable-" + std::to_string(maskable) + ".png", makeMaskableIcon(maskable)});
+    return files;
 }
 
 std::vector<ArtFile> makeThemeIcons()

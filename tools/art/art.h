@@ -36,6 +36,20 @@ inline constexpr int kWindowIconSize = 64;
 std::vector<ArtFile> makeThemeIcons();
 ArtFile makeWindowIcon();
 
+// The browser page's icons (its web app manifest), also for data/icons/:
+// "web-N.png" as makeIcon draws them, and "web-maskable-N.png", the same
+// picture shrunk into the middle 80 % (the part every launcher's mask
+// keeps) over the tile's night sky to the edges. Their sizes,
+// kWebIconSizes and kWebMaskableIconSize, are in icon_sizes.h (from
+// dist/app.conf, which the page's manifest is checked against).
+Image makeMaskableIcon(int size);
+std::vector<ArtFile> makeWebIcons();
+
+// The page's colours, from the art: the sky at the top of the icon's tile
+// (the browser's bar) and the night behind everything (its background).
+inline constexpr uint32_t kWebThemeColour = 0x2A1E5C;
+inline constexpr uint32_t kWebBackgroundColour = 0x07091A;
+
 // The title's list of keys, line by line as it is drawn: the keys, then
 // what they do.
 struct TitleKeyLine {

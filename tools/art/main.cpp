@@ -1,6 +1,6 @@
 // Writes the game's six images and its window icon into a folder (by
-// default data/art), and the icon theme's copies into another (by default
-// data/icons).
+// default data/art), and the icon theme's copies and the browser page's
+// icons into another (by default data/icons).
 #include <cstdio>
 #include <string>
 
@@ -29,5 +29,7 @@ int main(int argc, char** argv)
         return 1;
     }
     art.push_back(makeWindowIcon());
-    return writeAll(artFolder, art) && writeAll(iconFolder, makeThemeIcons()) ? 0 : 1;
+    const bool written = writeAll(artFolder, art) && writeAll(iconFolder, makeThemeIcons())
+        && writeAll(iconFolder, makeWebIcons());
+    return written ? 0 : 1;
 }

@@ -7,8 +7,8 @@ import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
 import {dirname, join, resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
-import {serve, launch, openPage, sleep, waitForGame, waitForMessage, installProbes, keyTable}
-  from './support.mjs';
+import {serve, openPage, sleep, waitForGame, waitForMessage, installProbes, keyTable, withBrowser,
+  probe, waitFor as poll} from './support.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const built = process.env.TOLVANE_WEB || join(root, 'build/web');
@@ -18,29 +18,9 @@ let server;
 before(async () => { server = await serve(built); });
 after(async () => { await server.close(); });
 
-async function withBrowser(body) {
-  const chromium = await launch();
-  const problems = [];
-  try {
-    await body(chromium.browser, problems);
-  } finally {
-    await chromium.close();
-  }
-  assert.deepEqual(problems, [], 'no page error, console error or failed request');
-}
-
-const probe = (page, name, ...args) =>
-  page.evaluate((n, a) => window.probe[n](...a), name, args);
-
-async function waitFor(read, done, ms = 30000, step = 100) {
-  const end = Date.now() + ms;
-  let value = await read();
-  while (!done(value) && Date.now() < end) {
-    await sleep(step);
-    value = await read();
-  }
-  return value;
-}
+// Polled more often than elsewhere: a held button's effect is looked for
+// while it is held.
+const waitFor = (read, done, ms = 30000) => poll(read, done, ms, 100);
 
 // More probes: the ship's place while it still fades in (the x whose 40
 // columns of the bottom rows differ most from the background), and the

@@ -1,38 +1,37 @@
-// What the browser tests share: a static server on 127.0.0.1, Debian's
+// What the browser tests share: the page's server on 127.0.0.1, Debian's
 // chromium through puppeteer-core, key presses, and reading the canvas.
-import {createServer} from 'node:http';
-import {readFile, mkdtemp, rm} from 'node:fs/promises';
+import {spawn} from 'node:child_process';
+import {mkdtemp, readFile, rm} from 'node:fs/promises';
 import {tmpdir} from 'node:os';
-import {join, extname, normalize} from 'node:path';
+import {dirname, join} from 'node:path';
+import {fileURLToPath} from 'node:url';
+import assert from 'node:assert/strict';
 import puppeteer from 'puppeteer-core';
 
-const types = {
-  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css',
-  '.wasm': 'application/wasm', '.data': 'application/octet-stream', '.png': 'image/png',
-  '.txt': 'text/plain; charset=utf-8',
-};
+const here = dirname(fileURLToPath(import.meta.url));
 
-// Serves `folder` on 127.0.0.1 at a free port. Resolves to {url, close}.
-export async function serve(folder) {
-  const server = createServer(async (request, response) => {
-    let path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
-    if (path.endsWith('/')) path += 'index.html';
-    const file = join(folder, normalize(path).replace(/^(\.\.[/\\])+/, ''));
-    try {
-      const body = await readFile(file);
-      response.writeHead(200, {'Content-Type': types[extname(file)] || 'application/octet-stream',
-                               'Cache-Control': 'no-store'});
-      response.end(body);
-    } catch {
-      response.writeHead(404, {'Content-Type': 'text/plain'});
-      response.end('not found');
-    }
+// Serves `folder` on 127.0.0.1 through web/serve.py, the server of
+// ./play --web (gzip where the browser accepts it), at a free port or at
+// `port`. Resolves to {url, port, close}.
+export async function serve(folder, port = 0) {
+  const server = spawn('python3', [join(here, '..', 'serve.py'), '--port', String(port), folder],
+                       {stdio: ['ignore', 'pipe', 'inherit']});
+  const url = await new Promise((resolve, reject) => {
+    let out = '';
+    server.stdout.on('data', (chunk) => {
+      out += chunk;
+      if (out.includes('\n')) resolve(out.match(/http:\/\/\S+\//)[0]);
+    });
+    server.on('exit', (code) => reject(new Error(`serve.py ended with status ${code}`)));
   });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  const {port} = server.address();
   return {
-    url: `http://127.0.0.1:${port}/`,
-    close: () => new Promise((resolve) => { server.closeAllConnections(); server.close(resolve); }),
+    url,
+    port: Number(new URL(url).port),
+    close: () => new Promise((resolve) => {
+      if (server.exitCode !== null || server.signalCode !== null) { resolve(); return; }
+      server.on('exit', () => resolve());
+      server.kill('SIGTERM');
+    }),
   };
 }
 
@@ -90,11 +89,20 @@ export async function waitForGame(page, timeout = 20000) {
                              document.getElementById('message').textContent === '', {timeout});
 }
 
+// The page's words: over the picture (loading, a game that could not start)
+// or in the line under it (the end, the store's notice).
+function wordsOnPage() {
+  const line = document.getElementById('line');
+  return [document.getElementById('message').textContent, line ? line.innerText : '']
+      .map((t) => t.trim()).filter((t) => t).join('\n');
+}
+
+export const pageWords = (page) => page.evaluate(wordsOnPage);
+
 export async function waitForMessage(page, pattern, timeout = 20000) {
-  await page.waitForFunction(
-      (source) => new RegExp(source).test(document.getElementById('message').textContent),
-      {timeout}, pattern.source);
-  return page.$eval('#message', (m) => m.textContent);
+  await page.waitForFunction(`new RegExp(${JSON.stringify(pattern.source)}).test((${wordsOnPage})())`,
+                             {timeout, polling: 100});
+  return pageWords(page);
 }
 
 // Helpers installed in the page: reading the game's canvas. Pixel reads go
@@ -247,6 +255,92 @@ export async function installProbes(page) {
       },
     };
   });
+}
+
+// The page's store (web/page/store.js) as JSON: each key's record, bytes as
+// text. Opens its own connection, so it works on any page of the address.
+export function storedRecords(page) {
+  return page.evaluate(() => new Promise((resolve, reject) => {
+    const request = indexedDB.open('/data/config');
+    request.onerror = () => reject(request.error);
+    request.onsuccess = () => {
+      const db = request.result;
+      if (!db.objectStoreNames.contains('FILE_DATA')) { db.close(); resolve({}); return; }
+      const tx = db.transaction(['FILE_DATA']);
+      const store = tx.objectStore('FILE_DATA');
+      const keys = store.getAllKeys();
+      const values = store.getAll();
+      tx.oncomplete = () => {
+        const out = {};
+        keys.result.forEach((key, i) => {
+          const v = values.result[i];
+          out[key] = v && v.contents instanceof Uint8Array
+            ? {mode: v.mode, text: new TextDecoder().decode(v.contents)}
+            : JSON.parse(JSON.stringify(v === undefined ? null : v));
+        });
+        db.close();
+        resolve(out);
+      };
+    };
+  }));
+}
+
+// The best score of a settings file's text.
+export const bestOf = (text) => Number(text.trim().split(/\s+/)[2]);
+
+// A browser with a fresh profile for each test; `problems` gathers page
+// errors, console errors and failed requests, and must stay empty.
+export async function withBrowser(body) {
+  const chromium = await launch();
+  const problems = [];
+  try {
+    await body(chromium.browser, problems);
+  } finally {
+    await chromium.close();
+  }
+  assert.deepEqual(problems, [], 'no page error, console error or failed request');
+}
+
+// A new tab at `url`, once the game runs, with the probes installed.
+export async function startAt(browser, problems, url) {
+  const page = await openPage(browser, url, problems);
+  await waitForGame(page);
+  await installProbes(page);
+  return page;
+}
+
+export const probe = (page, name, ...args) =>
+  page.evaluate((n, a) => window.probe[n](...a), name, args);
+
+// Polls `read` until `done(value)` holds; returns the last value read.
+export async function waitFor(read, done, ms = 30000, step = 250) {
+  const end = Date.now() + ms;
+  let value = await read();
+  while (!done(value) && Date.now() < end) {
+    await sleep(step);
+    value = await read();
+  }
+  return value;
+}
+
+// Playing with C (untouchable) and Space held, sweeping the ship across the
+// screen, until the best score on the canvas is at least `points`.
+export async function scorePoints(page, points) {
+  await page.keyboard.down('c');
+  await page.keyboard.down(' ');
+  let line = [0, 0];
+  let best = 0;
+  for (let sweep = 0; sweep < 40 && best < points; ++sweep) {
+    const key = sweep % 2 ? 'ArrowRight' : 'ArrowLeft';
+    await page.keyboard.down(key);
+    await sleep(700);
+    await page.keyboard.up(key);
+    line = await probe(page, 'readScoreLine') || line;  // null while it is covered
+    best = line[1];
+  }
+  await page.keyboard.up(' ');
+  await page.keyboard.up('c');
+  return line;
 }
 
 // dist/keys.tsv under the source folder `root`: its rows as objects keyed

@@ -9,8 +9,8 @@ import assert from 'node:assert/strict';
 import {mkdir, readFile} from 'node:fs/promises';
 import {dirname, join, resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
-import {serve, launch, openPage, sleep, hold, waitForGame, waitForMessage, installProbes, keyTable}
-  from './support.mjs';
+import {serve, openPage, sleep, hold, waitForGame, waitForMessage, installProbes, withBrowser,
+  startAt, probe, waitFor, scorePoints, bestOf, keyTable} from './support.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const built = process.env.TOLVANE_WEB || join(root, 'build/web');
@@ -25,67 +25,13 @@ before(async () => {
 });
 after(async () => { await server.close(); });
 
-// A browser with a fresh profile for each test; `problems` gathers page
-// errors, console errors and failed requests, and must stay empty.
-async function withBrowser(body) {
-  const chromium = await launch();
-  const problems = [];
-  try {
-    await body(chromium.browser, problems);
-  } finally {
-    await chromium.close();
-  }
-  assert.deepEqual(problems, [], 'no page error, console error or failed request');
-}
-
-async function start(browser, problems, url = server.url) {
-  const page = await openPage(browser, url, problems);
-  await waitForGame(page);
-  await installProbes(page);
-  return page;
-}
-
-const probe = (page, name, ...args) =>
-  page.evaluate((n, a) => window.probe[n](...a), name, args);
-
-// Polls `read` until `done(value)` holds; returns the last value read.
-async function waitFor(read, done, ms = 30000, step = 250) {
-  const end = Date.now() + ms;
-  let value = await read();
-  while (!done(value) && Date.now() < end) {
-    await sleep(step);
-    value = await read();
-  }
-  return value;
-}
-
-// Playing with C (untouchable) and Space held, sweeping the ship across the
-// screen, until the best score on the canvas is at least `points`.
-async function scorePoints(page, points) {
-  await page.keyboard.down('c');
-  await page.keyboard.down(' ');
-  let line = [0, 0];
-  let best = 0;
-  for (let sweep = 0; sweep < 40 && best < points; ++sweep) {
-    const key = sweep % 2 ? 'ArrowRight' : 'ArrowLeft';
-    await page.keyboard.down(key);
-    await sleep(700);
-    await page.keyboard.up(key);
-    line = await probe(page, 'readScoreLine') || line;  // null while it is covered
-    best = line[1];
-  }
-  await page.keyboard.up(' ');
-  await page.keyboard.up('c');
-  return line;
-}
+const start = (browser, problems, url = server.url) => startAt(browser, problems, url);
 
 // The title once it has faded in fully: its score line then reads cleanly.
 async function titleScoreLine(page, best) {
   return waitFor(() => probe(page, 'readScoreLine'),
                  (line) => line && line[0] === 0 && line[1] === best, 30000, 500);
 }
-
-const bestInFile = (text) => Number(text.trim().split('\n')[2]);
 
 // A game under way: Enter pressed on the title, the playfield showing, C
 // held (touches do not end the game) and the sprites faded in.
@@ -212,7 +158,7 @@ test('closing the tab on the title saves the best score of the game just played'
     const again = await start(browser, problems);
     const text = await again.evaluate(() => Module.tolvaneReadSettings());
     assert.ok(text !== null, 'closing the tab on the title saved the settings');
-    assert.equal(bestInFile(text), line[1], 'the saved best score is the one the title showed');
+    assert.equal(bestOf(text), line[1], 'the saved best score is the one the title showed');
   });
 });
 
@@ -258,7 +204,7 @@ test('Escape saves the best score; after a reload the title shows it', {timeout}
     await hold(page, 'Escape');
     const said = await waitForMessage(page, /has ended/);
     assert.match(said, /best score is saved/);
-    const best = bestInFile(await page.evaluate(() => Module.tolvaneReadSettings()));
+    const best = bestOf(await page.evaluate(() => Module.tolvaneReadSettings()));
     assert.ok(best >= reached[1], `the saved best score ${best} is at least the ${reached[1]} seen`);
     // The last frame before the end holds the final score line (unless an
     // enemy covers part of it).
@@ -268,7 +214,7 @@ test('Escape saves the best score; after a reload the title shows it', {timeout}
     await page.reload();
     await waitForGame(page);
     await installProbes(page);
-    assert.equal(bestInFile(await page.evaluate(() => Module.tolvaneReadSettings())), best,
+    assert.equal(bestOf(await page.evaluate(() => Module.tolvaneReadSettings())), best,
                  'the settings file came back from IndexedDB');
     assert.deepEqual(await titleScoreLine(page, best), [0, best],
                      'the title\'s score line shows the saved best score');
@@ -288,7 +234,7 @@ test('closing the tab mid-game keeps the best score reached', {timeout}, async (
     const again = await start(browser, problems);
     const text = await again.evaluate(() => Module.tolvaneReadSettings());
     assert.ok(text !== null, 'a settings file was saved');
-    const best = bestInFile(text);
+    const best = bestOf(text);
     assert.ok(best >= reached[1], `the best score ${best} is at least the ${reached[1]} seen`);
     assert.deepEqual(await titleScoreLine(again, best), [0, best]);
   });

@@ -1,0 +1,58 @@
+#!/usr/bin/env python3
+"""Stamps a browser build's folder with its version (web/build.sh runs it).
+
+The version is a hash of every file the page needs. index.html gets it with
+the sizes of the four downloads page.js counts; sw.js gets it with each
+file's SHA-256, which it checks before keeping a file. Running it again on
+a changed folder stamps it anew.
+    web/stamp.py OUT
+"""
+import hashlib
+import json
+import re
+import sys
+from pathlib import Path
+
+# Every file the page needs, offline too, in the order sw.js keeps them:
+# of the manifest's icons, the one Chromium fetches with the page; the
+# larger one only when it installs it.
+FILES = ["index.html", "page.css", "store.js", "page.js", "touch.js", "data.js", "tolvane.js",
+         "tolvane.wasm", "tolvane.data", "icon.png", "manifest.webmanifest", "web-192.png",
+         "font-licence.txt"]
+COUNTED = ["tolvane.js", "tolvane.wasm", "data.js", "tolvane.data"]
+BUILD = re.compile(r'(<script type="application/json" id="build">)(.*?)(</script>)', re.S)
+
+
+def sha256(data):
+    return hashlib.sha256(data).hexdigest()
+
+
+def main(out):
+    out = Path(out)
+    page = (out / "index.html").read_text(encoding="utf-8")
+    if not BUILD.search(page):
+        sys.exit("stamp.py: index.html has no build script")
+    # The version leaves the stamp itself out, so that a second stamp of
+    # the same files gives the same one.
+    bare = BUILD.sub(r"\1\3", page).encode()
+    hashes = {name: sha256(bare if name == "index.html" else (out / name).read_bytes())
+              for name in FILES}
+    version = sha256("".join(f"{n}:{h}\n" for n, h in hashes.items()).encode())[:12]
+    build = {"version": version, "sizes": {n: (out / n).stat().st_size for n in COUNTED}}
+    page = BUILD.sub(lambda m: m.group(1) + json.dumps(build) + m.group(3), page)
+    (out / "index.html").write_text(page, encoding="utf-8")
+    hashes["index.html"] = sha256(page.encode())
+
+    worker = (out / "sw.js").read_text(encoding="utf-8")
+    worker, versions = re.subn(r"^const VERSION = .*;$", f"const VERSION = '{version}';",
+                               worker, count=1, flags=re.M)
+    worker, files = re.subn(r"^const FILES = .*;$", "const FILES = " + json.dumps(hashes) + ";",
+                            worker, count=1, flags=re.M)
+    if versions != 1 or files != 1:
+        sys.exit("stamp.py: sw.js has no VERSION or FILES line")
+    (out / "sw.js").write_text(worker, encoding="utf-8")
+    print(version)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])
