@@ -15,6 +15,7 @@
 
 #include "game/controls.h"
 #include "headless.h"
+#include "key_table.h"
 #include "platform/touch.h"
 
 namespace {
@@ -95,42 +96,6 @@ const std::map<std::string, Action> kActions{
     {"fullscreen", Action::FullScreen},
     {"quit", Action::Quit},
 };
-
-std::vector<std::string> splitOn(const std::string& text, const std::string& separator)
-{
-    std::vector<std::string> parts;
-    size_t from = 0;
-    for (size_t at; (at = text.find(separator, from)) != std::string::npos;) {
-        parts.push_back(text.substr(from, at - from));
-        from = at + separator.size();
-    }
-    parts.push_back(text.substr(from));
-    return parts;
-}
-
-// dist/keys.tsv: one map from column name to cell per action.
-std::vector<std::map<std::string, std::string>> readKeyTable()
-{
-    std::ifstream file(std::string(TOLVANE_SOURCE_DIR) + "/dist/keys.tsv");
-    std::vector<std::map<std::string, std::string>> table;
-    std::vector<std::string> columns;
-    for (std::string line; std::getline(file, line);) {
-        if (line.empty() || line[0] == '#') {
-            continue;
-        }
-        const std::vector<std::string> cells = splitOn(line, "\t");
-        if (columns.empty()) {
-            columns = cells;
-            continue;
-        }
-        std::map<std::string, std::string> row;
-        for (size_t i = 0; i < columns.size(); ++i) {
-            row[columns[i]] = i < cells.size() ? cells[i] : "";
-        }
-        table.push_back(row);
-    }
-    return table;
-}
 
 // The controls a cell names, each without its gloss: "A (the lower face
 // button)" is A.
