@@ -481,14 +481,7 @@ TEST(Startup, AnImageThatIsNotASmallRegularPngEndsTheStartWithItsReason)
     } cases[] = {
         {"a GIF claiming 16384 x 16384", bytes(CraftedGif(16384, 16384)), "not a PNG picture"},
         {"a JPEG claiming 16000 x 16000", bytes(CraftedJpeg(16000, 16000)), "not a PNG picture"},
-        {"a PNG cut short",
-         [](const fs::path& path) {
-             std::ifstream in(path, std::ios::binary);
-             const std::string whole(std::istreambuf_iterator<char>(in), {});
-             in.close();
-             std::ofstream(path, std::ios::binary) << whole.substr(0, whole.size() / 2);
-         },
-         "a PNG picture cut short or damaged"},
+        {"a PNG cut short", CutInHalf, "a PNG picture cut short or damaged"},
         {"a FIFO",
          [](const fs::path& path) {
              fs::remove(path);

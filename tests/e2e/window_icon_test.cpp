@@ -53,13 +53,7 @@ TEST(WindowIcon, TheWindowShowsTheIconAndABadOrMissingOneChangesNothingElse)
              Shell("convert -size 2048x2048 xc:'#336699' PNG32:'" + path.string() + "'");
          }},
         {"a GIF claiming 16384 x 16384", bytes(CraftedGif(16384, 16384))},
-        {"a PNG cut short",
-         [](const fs::path& path) {
-             std::ifstream in(path, std::ios::binary);
-             const std::string whole(std::istreambuf_iterator<char>(in), {});
-             in.close();
-             std::ofstream(path, std::ios::binary) << whole.substr(0, whole.size() / 2);
-         }},
+        {"a PNG cut short", CutInHalf},
         {"a FIFO",
          [](const fs::path& path) {
              fs::remove(path);

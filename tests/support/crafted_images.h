@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 // A GIF of 35 bytes whose screen and only image claim width x height.
@@ -33,4 +36,13 @@ inline std::string CraftedJpeg(uint16_t width, uint16_t height)
     jpeg += std::string("\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00", 10);
     jpeg += std::string(200, '\0') + std::string("\xFF\xD9", 2);
     return jpeg;
+}
+
+// Cuts the file at `path` to its first half: a picture cut short.
+inline void CutInHalf(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string whole(std::istreambuf_iterator<char>(in), {});
+    in.close();
+    std::ofstream(path, std::ios::binary) << whole.substr(0, whole.size() / 2);
 }

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "art.h"
+#include "child_output.h"
 #include "crafted_images.h"
 #include "headless.h"
 #include "util/util.h"
@@ -111,12 +112,7 @@ ChildLoad loadInChild(const fs::path& path)
         _exit(write(fds[1], out.data(), out.size()) == ssize_t(out.size()) ? 0 : 1);
     }
     close(fds[1]);
-    std::string out;
-    char buffer[512];
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) {
-        out.append(buffer, size_t(n));
-    }
-    close(fds[0]);
+    const std::string out = ReadUntilClosed(fds[0]);
     int status = 0;
     waitpid(child, &status, 0);
     ChildLoad result;
@@ -151,11 +147,8 @@ TEST_F(Images, WhatIsNotASmallRegularPngFileIsRefusedBeforeItIsDecoded)
         {"a PNG cut short",
          [this](const fs::path& path) {
              writeImage("whole.png", 64, 64);
-             const std::string whole = [&] {
-                 std::ifstream in(folder / "whole.png", std::ios::binary);
-                 return std::string(std::istreambuf_iterator<char>(in), {});
-             }();
-             std::ofstream(path, std::ios::binary) << whole.substr(0, whole.size() / 2);
+             fs::copy_file(folder / "whole.png", path, fs::copy_options::overwrite_existing);
+             CutInHalf(path);
          },
          "a PNG picture cut short or damaged"},
         {"a PNG file of 17 MB",

@@ -16,6 +16,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "child_output.h"
 #include "game/game.h"
 #include "game/settings.h"
 
@@ -386,12 +387,7 @@ ChildSave loadAndSaveInChild(const fs::path& path, int32_t best)
         _exit(write(fds[1], out.data(), out.size()) == ssize_t(out.size()) ? 0 : 1);
     }
     close(fds[1]);
-    std::string out;
-    char buffer[512];
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) {
-        out.append(buffer, size_t(n));
-    }
-    close(fds[0]);
+    const std::string out = ReadUntilClosed(fds[0]);
     int status = 0;
     waitpid(child, &status, 0);
     ChildSave result;
