@@ -46,18 +46,6 @@ async function installMoreProbes(page) {
       }
       return bestX;
     };
-    probe.fadedMissilePixels = async () => {
-      const ref = await probe.load('background.png');
-      const d = probe.pixels(0, 0, 640, 480);
-      let n = 0;
-      for (let j = 30; j < 440; ++j) {
-        for (let i = 331; i < 339; ++i) {
-          const k = 4 * (j * 640 + i);
-          n += d[k + 1] - ref[k + 1] > 25;
-        }
-      }
-      return n;
-    };
     probe.onPlayfield = async () => await probe.likeness('background.png', 120, 70, 400, 340) > 0.9;
     probe.onTitle = async () => await probe.likeness('title.png', 120, 70, 400, 340, 40) > 0.9;
   });
@@ -227,7 +215,7 @@ test('a phone plays by touch alone: Start / pause, Left and Right while firing, 
         // Fire from the start position, then move both ways while firing.
         const fire = await finger(page, 'Fire');
         await sleep(900);
-        const firing = await probe(page, 'fadedMissilePixels');
+        const firing = await probe(page, 'missilePixels', 25);
         const x0 = await probe(page, 'fadedShipX');
         const left = await finger(page, 'Left');
         await sleep(500);

@@ -156,16 +156,17 @@ export async function installProbes(page) {
         }
         return close / total;
       },
-      // Pixels in the ship's firing column much greener than the background
-      // there: the player's missiles are cyan-white.
-      async missilePixels() {
+      // Pixels in the ship's firing column greener than the background there
+      // by more than `margin`: the player's missiles are cyan-white (a lower
+      // margin finds them while they still fade in).
+      async missilePixels(margin = 40) {
         const ref = await probe.load('background.png');
         const d = probe.pixels(0, 0, 640, 480);
         let n = 0;
         for (let j = 30; j < 440; ++j) {
           for (let i = 331; i < 339; ++i) {
             const k = 4 * (j * 640 + i);
-            n += d[k + 1] - ref[k + 1] > 40;
+            n += d[k + 1] - ref[k + 1] > margin;
           }
         }
         return n;
