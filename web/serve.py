@@ -2,6 +2,9 @@
 """Serves a browser build on 127.0.0.1 as a web host would: each file with
 its type, gzip-compressed where the browser accepts it (all but the PNGs,
 which are compressed already), revalidated at every visit.
+A path the file system cannot take is not found (404) and a request line
+with a NUL is refused (400), never a traceback; a connection that sends
+nothing for 10 s is closed, and at most 32 are served at once.
     web/serve.py [--port N] FOLDER      (./play --web; the browser tests)
 Prints the address, in a line of its own, once it listens; --port 0 picks a free port. A port
 that is taken, or no port at all, is one line on standard error and status
@@ -10,6 +13,7 @@ that is taken, or no port at all, is one line on standard error and status
 import argparse
 import errno
 import gzip
+import re
 import sys
 import threading
 from http import HTTPStatus
@@ -22,6 +26,35 @@ TYPES = {
     ".txt": "text/plain; charset=utf-8", ".webmanifest": "application/manifest+json",
 }
 STORED = {".png"}
+# A connection silent this long is closed: a stalled client holds no thread.
+IDLE_SECONDS = 10
+# Connections served at once; more wait to be accepted.
+CONNECTIONS = 32
+CODING = re.compile(r"\s*([^;\s]+)\s*(?:;\s*q\s*=\s*([0-9.]+))?\s*$", re.I)
+
+
+def qualities(accepted):
+    """Accept-Encoding as {coding: q}; a coding with an unreadable q counts
+    as refused."""
+    found = {}
+    for part in accepted.split(","):
+        match = CODING.match(part)
+        if not match:
+            continue
+        try:
+            quality = float(match.group(2)) if match.group(2) is not None else 1.0
+        except ValueError:
+            quality = 0.0
+        found[match.group(1).lower()] = quality
+    return found
+
+
+def wants_gzip(accepted):
+    """Whether to send gzip: the browser gives it a q above 0 (itself or
+    through *), and no higher one to identity."""
+    found = qualities(accepted)
+    gzip_q = found.get("gzip", found.get("*", 0.0))
+    return gzip_q > 0 and gzip_q >= found.get("identity", 0.0)
 
 
 class Files:
@@ -36,8 +69,11 @@ class Files:
         path = url_path.split("?", 1)[0].split("#", 1)[0]
         if path.endswith("/"):
             path += "index.html"
-        file = (self.folder / path.lstrip("/")).resolve()
-        if not file.is_relative_to(self.folder) or not file.is_file():
+        try:
+            file = (self.folder / path.lstrip("/")).resolve()
+            if not file.is_relative_to(self.folder) or not file.is_file():
+                return None
+        except OSError:  # a name too long for the file system, for one
             return None
         return file
 
@@ -53,6 +89,17 @@ class Files:
 
 def handler_for(files):
     class Handler(BaseHTTPRequestHandler):
+        timeout = IDLE_SECONDS
+
+        def parse_request(self):
+            if not super().parse_request():
+                return False
+            # No file name holds a NUL, and the file system refuses one.
+            if "\0" in self.requestline:
+                self.send_error(HTTPStatus.BAD_REQUEST, "NUL in the request line")
+                return False
+            return True
+
         def do_HEAD(self):
             self.answer(head=True)
 
@@ -64,8 +111,8 @@ def handler_for(files):
             if file is None:
                 self.send_error(HTTPStatus.NOT_FOUND)
                 return
-            accepted = self.headers.get("Accept-Encoding", "")
-            compressed = file.suffix not in STORED and "gzip" in accepted
+            compressed = file.suffix not in STORED and wants_gzip(
+                self.headers.get("Accept-Encoding", ""))
             body = files.body(file, compressed)
             self.send_response(HTTPStatus.OK)
             self.send_header("Content-Type", TYPES.get(file.suffix, "application/octet-stream"))
@@ -86,10 +133,31 @@ def handler_for(files):
 
 class Server(ThreadingHTTPServer):
     daemon_threads = True
+    # Connections beyond those served wait in the kernel's queue.
+    request_queue_size = 128
+
+    def __init__(self, address, handler):
+        super().__init__(address, handler)
+        self.slots = threading.BoundedSemaphore(CONNECTIONS)
+
+    def process_request(self, request, client_address):
+        self.slots.acquire()
+        try:
+            super().process_request(request, client_address)
+        except BaseException:
+            self.slots.release()
+            raise
+
+    def process_request_thread(self, request, client_address):
+        try:
+            super().process_request_thread(request, client_address)
+        finally:
+            self.slots.release()
 
     def handle_error(self, request, client_address):
-        # A browser that goes away mid-download (a closed tab) is no fault.
-        if not isinstance(sys.exc_info()[1], ConnectionError):
+        # A browser that goes away mid-download (a closed tab), or stalls
+        # past the idle bound while it reads, is no fault.
+        if not isinstance(sys.exc_info()[1], (ConnectionError, TimeoutError)):
             super().handle_error(request, client_address)
 
 
