@@ -10,7 +10,12 @@ test_packages=(libpng-dev libgtest-dev libbenchmark-dev xvfb xdotool imagemagick
     clang libclang-rt-dev clang-format x11-utils python3 shellcheck)
 
 # Building the Debian package and checking it: ./test's package step.
-package_packages=(dpkg-dev debhelper build-essential lintian desktop-file-utils appstream fakeroot)
+# autopkgtest runs debian/tests on the installed package; reprotest builds it
+# twice, the second time through faketime, disorderfs (file order) and an
+# Estonian locale (locales-all), and diffoscope shows what differs; blhc reads
+# the build log and devscripts' hardening-check the binary.
+package_packages=(dpkg-dev debhelper build-essential lintian desktop-file-utils appstream fakeroot
+    autopkgtest reprotest faketime disorderfs locales-all diffoscope-minimal blhc devscripts)
 
 # The browser build (web/build.sh, ./play --web): Debian's Emscripten (it
 # works offline, with its built-in SDL 1.2), the font it ships subset by

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # The Debian package as a player gets it: built from a clean copy of the
-# sources with dpkg-buildpackage, checked by lintian, its menu entry and
-# metainfo validated, then unpacked into a read-only scratch root and its
-# launcher run from / under Xvfb by two players with separate homes.
-# Everything happens in a temporary folder; nothing is written beside the
-# repository. Usage: tests/package/check.sh (from anywhere).
+# sources with dpkg-buildpackage, checked by lintian, its build log by blhc
+# and its binary by hardening-check, its menu entry and metainfo validated,
+# then unpacked into a read-only scratch root and its launcher run from /
+# under Xvfb by two players with separate homes. Then Debian's own checks:
+# autopkgtest runs debian/tests on the package installed on this machine
+# (the null runner), which is purged afterwards, and reprotest builds it
+# twice more, varying the build path, time, time zone, locale and the rest.
+# Everything else happens in a temporary folder; nothing is written beside
+# the repository. Usage: tests/package/check.sh (from anywhere).
 set -euo pipefail
 source="$(cd "$(dirname "$0")/../.." && pwd)"
 # shellcheck source=bench/xserver.sh
@@ -15,11 +19,28 @@ source "$source/dist/app.conf"
 work=$(mktemp -d /tmp/tolvane-package.XXXXXX)
 chmod 755 "$work"  # the players may run as another user
 game=""
+# Installing, purging and making users need root.
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(sudo)
+# The throwaway player that debian/tests/play makes and removes.
+autopkgtest_player=$(sed -n 's/^player=//p' "$source/debian/tests/play")
+installed=""
+
+# autopkgtest leaves the package installed: nothing after this check may
+# find it, nor the player of a test that was cut short.
+uninstall() {
+    "${as_root[@]}" dpkg --purge tolvane >/dev/null
+    if getent passwd "$autopkgtest_player" >/dev/null; then
+        "${as_root[@]}" userdel --remove "$autopkgtest_player" 2>/dev/null
+    fi
+    installed=""
+}
 
 cleanup() {
     set +e  # a step that fails here must not stop the rest
     [ -n "$game" ] && kill -KILL "$game" 2>/dev/null
     stop_private_xserver
+    [ -n "$installed" ] && uninstall
     chmod -R u+w "$work" 2>/dev/null
     rm -rf "$work"
 }
@@ -49,7 +70,10 @@ echo "package check: dpkg-buildpackage -us -uc -b"
     || { tail -n 40 "$work/build.log" >&2; fail "the package did not build"; }
 deb=$(find "$work" -maxdepth 1 -name 'tolvane_*.deb' | head -n1)
 [ -n "$deb" ] || fail "no tolvane_*.deb was made"
-echo "package check: built $(basename "$deb")"
+echo "package check: built $(basename "$deb"); blhc"
+# Every compile and link in the log with Debian's hardening flags: a flag
+# that a CMake change drops shows here by name.
+blhc --arch=amd64 "$work/build.log" || fail "blhc finds flags missing in the build log"
 
 echo "package check: lintian"
 lintian --fail-on error,warning "$deb" || fail "lintian reports errors or warnings"
@@ -78,6 +102,13 @@ done
 version=$(cd "$work/src" && dpkg-parsechangelog -S Version)
 [ "$("$root/usr/games/tolvane" --version)" = "tolvane $version" ] \
     || fail "tolvane --version says $("$root/usr/games/tolvane" --version), the package $version"
+
+# What those flags gave the binary: PIE, the stack protector, FORTIFY,
+# RELRO and BIND_NOW; hardening-check fails on any "no". Control-flow
+# protection (-fcf-protection) is not among Debian 12's hardening flags.
+echo "package check: hardening-check"
+hardening-check --nocfprotection "$root/usr/libexec/tolvane/tolvane" \
+    || fail "the binary is not hardened"
 
 # --- Read-only, for real: root ignores permissions, so players run as
 # nobody then.
@@ -174,4 +205,37 @@ grep -q "Unable to make the SDL window" "$work/nodisplay.stderr" \
 
 listing >"$work/after"
 diff "$work/before" "$work/after" >&2 || fail "the installed tree changed"
+stop_private_xserver
+
+# --- debian/tests on the package installed here, as Debian's CI runs them.
+# A tolvane installed by hand would be replaced and then purged: refused.
+if dpkg-query -W -f='${Status}' tolvane 2>/dev/null | grep -q 'install ok installed'; then
+    fail "tolvane is installed on this machine; autopkgtest would replace and purge it:" \
+        "remove it first (sudo apt purge tolvane)"
+fi
+getent passwd "$autopkgtest_player" >/dev/null \
+    && fail "a user $autopkgtest_player is left from an earlier run: sudo userdel -r $autopkgtest_player"
+echo "package check: autopkgtest"
+installed=yes
+status=0
+"${as_root[@]}" autopkgtest --output-dir="$work/autopkgtest" --summary="$work/summary" \
+    "$deb" "$dsc" -- null >"$work/autopkgtest.log" 2>&1 || status=$?
+uninstall
+cat "$work/summary"
+if [ "$status" -ne 0 ]; then
+    tail -n 60 "$work/autopkgtest.log" >&2
+    fail "autopkgtest failed (status $status)"
+fi
+
+# --- Two more builds from the source package, the second with every
+# variation this machine can make but another user (see the README);
+# diffoscope's report when they differ.
+echo "package check: reprotest"
+(cd "$work" && reprotest --variations=+all,-user_group --diffoscope-arg=--exclude-directory-metadata=yes \
+    --diffoscope-arg=--text="$work/diffoscope.txt" "$(basename "$dsc")" >"$work/reprotest.log" 2>&1) \
+    || {
+        if [ -s "$work/diffoscope.txt" ]; then cat "$work/diffoscope.txt" >&2; else tail -n 40 "$work/reprotest.log" >&2; fi
+        fail "the package does not build reproducibly"
+    }
+grep -E '^[0-9a-f]{64} ' "$work/reprotest.log"
 echo "package check: all passed"
