@@ -218,8 +218,8 @@ getent passwd "$autopkgtest_player" >/dev/null \
 echo "package check: autopkgtest"
 installed=yes
 status=0
-"${as_root[@]}" autopkgtest --output-dir="$work/autopkgtest" --summary="$work/summary" \
-    "$deb" "$dsc" -- null >"$work/autopkgtest.log" 2>&1 || status=$?
+"${as_root[@]}" autopkgtest --summary="$work/summary" "$deb" "$dsc" -- null \
+    >"$work/autopkgtest.log" 2>&1 || status=$?
 uninstall
 cat "$work/summary"
 if [ "$status" -ne 0 ]; then
@@ -231,11 +231,17 @@ fi
 # variation this machine can make but another user (see the README);
 # diffoscope's report when they differ.
 echo "package check: reprotest"
-(cd "$work" && reprotest --variations=+all,-user_group --diffoscope-arg=--exclude-directory-metadata=yes \
-    --diffoscope-arg=--text="$work/diffoscope.txt" "$(basename "$dsc")" >"$work/reprotest.log" 2>&1) \
-    || {
-        if [ -s "$work/diffoscope.txt" ]; then cat "$work/diffoscope.txt" >&2; else tail -n 40 "$work/reprotest.log" >&2; fi
-        fail "the package does not build reproducibly"
-    }
+status=0
+(cd "$work" && reprotest --variations=+all,-user_group \
+    --diffoscope-arg=--exclude-directory-metadata=yes --diffoscope-arg=--text="$work/diffoscope.txt" \
+    "$(basename "$dsc")" >"$work/reprotest.log" 2>&1) || status=$?
+if [ "$status" -ne 0 ]; then
+    if [ -s "$work/diffoscope.txt" ]; then
+        cat "$work/diffoscope.txt" >&2
+    else
+        tail -n 40 "$work/reprotest.log" >&2
+    fi
+    fail "the package does not build reproducibly (reprotest's status $status)"
+fi
 grep -E '^[0-9a-f]{64} ' "$work/reprotest.log"
 echo "package check: all passed"
