@@ -170,9 +170,10 @@
 
   // Every download starts at once (index.html preloads them): the script,
   // the WebAssembly (compiled as it streams in), the data package and its
-  // loader. The progress counts the bytes of all of them; it reads complete
-  // only once the game has drawn its first frame. The data's loader runs
-  // once the data is in, the game's script after it.
+  // loader. The progress counts the bytes of all of them, the two scripts'
+  // once they have run; it reads complete only once the game has drawn its
+  // first frame. The data's loader runs once the data is in, the game's
+  // script after it.
   var build = JSON.parse(document.getElementById('build').textContent);
   var sizes = build.sizes;
   var loaded = {};
@@ -224,18 +225,20 @@
     }).catch(failed(name));
   }
 
-  function text(name) {
-    return bytes(name).then(function(buffer) { return new TextDecoder().decode(buffer); });
-  }
-
-  function run(source, name) {
-    var script = document.createElement('script');
-    script.src = URL.createObjectURL(new Blob([source], {type: 'text/javascript'}));
-    script.dataset.name = name;
-    return new Promise(function(resolve) {
-      script.onload = resolve;
+  // The page's policy runs scripts from its own address only (no blob:):
+  // the element takes the preloaded download.
+  function run(name) {
+    return new Promise(function(resolve, reject) {
+      var script = document.createElement('script');
+      script.src = name;
+      script.onload = function() {
+        loaded[name] = sizes[name] || 0;
+        progress();
+        resolve();
+      };
+      script.onerror = function() { reject(new Error('the request failed')); };
       document.body.appendChild(script);
-    });
+    }).catch(failed(name));
   }
 
   var compiled = counted('tolvane.wasm').then(function(stream) {
@@ -243,8 +246,6 @@
         new Response(stream, {headers: {'Content-Type': 'application/wasm'}}));
   }).catch(failed('tolvane.wasm'));
   var data = bytes('tolvane.data');
-  var dataLoader = text('data.js');
-  var game = text('tolvane.js');
 
   Module.instantiateWasm = function(imports, receive) {
     compiled.then(function(module) {
@@ -261,13 +262,11 @@
     keepOffline();
   };
   say('Loading…');
-  Promise.all([data, dataLoader]).then(function(both) {
-    Module.getPreloadedPackage = function() { return both[0]; };
-    return run(both[1], 'data.js');
+  data.then(function(buffer) {
+    Module.getPreloadedPackage = function() { return buffer; };
+    return run('data.js');
   }).then(function() {
-    return game;
-  }).then(function(source) {
-    return run(source, 'tolvane.js');
+    return run('tolvane.js');
   }).catch(function() { /* said by failed() */ });
 
   // Offline after one visit (sw.js keeps this build's files), set up once
