@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Serves a browser build on 127.0.0.1 as a web host would: each file with
 its type, gzip-compressed where the browser accepts it (all but the PNGs,
-which are compressed already), revalidated at every visit.
+which are compressed already), revalidated at every visit, each with the
+Content-Security-Policy that the folder's index.html gives in its <meta>.
 A path the file system cannot take is not found (404) and a request line
 with a NUL is refused (400), never a traceback; a connection that sends
 nothing for 10 s is closed, and at most 32 are served at once.
@@ -30,6 +31,7 @@ STORED = {".png"}
 IDLE_SECONDS = 10
 # Connections served at once; more wait to be accepted.
 CONNECTIONS = 32
+POLICY = re.compile(r'<meta http-equiv="Content-Security-Policy" content="([^"]*)"', re.I)
 CODING = re.compile(r"\s*([^;\s]+)\s*(?:;\s*q\s*=\s*([0-9.]+))?\s*$", re.I)
 
 
@@ -77,6 +79,15 @@ class Files:
             return None
         return file
 
+    def policy(self):
+        """The page's own policy, from its <meta>: one text for every host."""
+        page = self.folder / "index.html"
+        try:
+            found = POLICY.search(self.body(page, False).decode("utf-8", "replace"))
+        except OSError:
+            return None
+        return found.group(1) if found else None
+
     def body(self, file, compressed):
         stat = file.stat()
         key = (file, stat.st_mtime_ns, stat.st_size, compressed)
@@ -119,6 +130,9 @@ def handler_for(files):
             self.send_header("Content-Length", str(len(body)))
             self.send_header("Cache-Control", "no-cache")
             self.send_header("Vary", "Accept-Encoding")
+            policy = files.policy()
+            if policy:
+                self.send_header("Content-Security-Policy", policy)
             if compressed:
                 self.send_header("Content-Encoding", "gzip")
             self.end_headers()
