@@ -301,7 +301,7 @@ test('the page\'s key legend names the keys of dist/keys.tsv, in its order', {ti
   const keysOf = (row) => row.keyboard.split(' or ').map((key) => shown[key] || key);
   await withBrowser(async (browser, problems) => {
     const page = await openPage(browser, server.url, problems);
-    const legend = (await page.$eval('#keys', (p) => p.textContent)).replace(/\s+/g, ' ').trim();
+    const legend = (await page.$eval('#keys', (p) => p.innerText)).replace(/\s+/g, ' ').trim();
     // Each entry is its keys ("or" between some), then lower-case words.
     const named = [];
     for (const entry of legend.split(' · ')) {
