@@ -175,6 +175,13 @@
   // once the data is in, the game's script after it.
   var build = JSON.parse(document.getElementById('build').textContent);
   var sizes = build.sizes;
+  // The title for this kind of device, of those tools/art draws (web/build.sh
+  // keeps them out of the data package): the page fetches its own alone and
+  // hands it to the game as the title the game loads. A build without it
+  // leaves the game to say that its title is missing.
+  var title = document.documentElement.classList.contains('touch') ? 'title-touch.png' : 'title.png';
+  var hasTitle = Object.prototype.hasOwnProperty.call(build.titles, title);
+  if (hasTitle) sizes[title] = build.titles[title];
   var loaded = {};
   var total = 0;
   Object.keys(sizes).forEach(function(name) { total += sizes[name]; loaded[name] = 0; });
@@ -245,6 +252,19 @@
   var data = bytes('tolvane.data');
   var dataLoader = text('data.js');
   var game = text('tolvane.js');
+  var titleBytes = hasTitle ? bytes(title) : Promise.resolve(null);
+
+  // Run before main, after the data package has made its folders: main
+  // waits until the title is there and decoded, as the package's images are.
+  function handTitle() {
+    Module.addRunDependency('title');
+    titleBytes.then(function(image) {
+      if (image) {
+        Module.FS_createPreloadedFile('/data/art', 'title.png', new Uint8Array(image), true, false);
+      }
+      Module.removeRunDependency('title');
+    }, function() { /* said by failed() */ });
+  }
 
   Module.instantiateWasm = function(imports, receive) {
     compiled.then(function(module) {
@@ -265,6 +285,7 @@
     Module.getPreloadedPackage = function() { return both[0]; };
     return run(both[1], 'data.js');
   }).then(function() {
+    Module.preRun.push(handTitle);
     return game;
   }).then(function(source) {
     return run(source, 'tolvane.js');
@@ -276,7 +297,9 @@
   // it needs by then, the newer one takes over at once, for the next start.
   function keepOffline() {
     if (!('serviceWorker' in navigator)) return;
-    navigator.serviceWorker.register('sw.js', {updateViaCache: 'none'}).then(function(registration) {
+    // The worker keeps this device's title alone (sw.js).
+    var worker = 'sw.js?title=' + encodeURIComponent(title);
+    navigator.serviceWorker.register(worker, {updateViaCache: 'none'}).then(function(registration) {
       function newer() {
         if (!navigator.serviceWorker.controller || !registration.waiting) return;
         news.textContent = 'A newer version has been loaded: it starts next time.';
