@@ -10,6 +10,7 @@
   var message = document.getElementById('message');
   var status = document.getElementById('status');
   var cue = document.getElementById('cue');
+  var over = document.getElementById('over');
   var news = document.getElementById('news');
   var again = document.getElementById('again');
   var fullscreen = document.getElementById('fullscreen');
@@ -27,6 +28,7 @@
   function stop(text, beside) {
     ended = true;
     cue.hidden = true;
+    over.hidden = true;
     if (beside) {
       say('');
       status.textContent = text;
@@ -82,6 +84,12 @@
     tolvaneStore: window.tolvaneStore,
     onTolvanePaused: function(paused) {
       cue.hidden = !paused || ended;
+    },
+    // The picture shows only "GAME OVER"; the line says how to go on, with
+    // this device's controls (page.css shows the touch screen's or the
+    // keyboard's).
+    onTolvaneGameOver: function(gameOver) {
+      over.hidden = !gameOver || ended;
     },
     onAbort: function(what) {
       stop('The game stopped: ' + (errorLines.join('\n') || what));
