@@ -86,9 +86,17 @@ TEST_F(Art, GeneratorRemakesTheCommittedImagesExactly)
     }
     const std::vector<ArtFile> pageArt = makePageArt();
     ASSERT_FALSE(pageArt.empty());
+    // The page's build ships every file there: none but these.
+    std::set<std::string> committed, expected;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(TOLVANE_SOURCE_DIR) + "/data/web")) {
+        committed.insert(entry.path().filename().string());
+    }
     for (const ArtFile& file : pageArt) {
         images.emplace_back("data/web/" + file.name, &file.image);
+        expected.insert(file.name);
     }
+    EXPECT_EQ(committed, expected) << "data/web/ against makePageArt";
     for (const auto& [path, image] : images) {
         const Image committed = readPng(std::string(TOLVANE_SOURCE_DIR) + "/" + path);
         ASSERT_EQ(committed.width, image->width) << path;
