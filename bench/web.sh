@@ -31,14 +31,15 @@ fi
 # Everything the page loads: every file of the folder (so that a file the
 # page gains is counted too; the manifest's large icons among them, though
 # a browser fetches them only to install the page) but the font's licence,
-# a link, not a download.
+# a link, not a download, and the titles of other kinds of device
+# (title-*.png): a desktop fetches only its own.
 sizes() {
     local folder=$1 total=0 path file raw packed
     echo "| file | bytes | gzip -9 |"
     echo "| --- | --- | --- |"
     for path in "$folder"/*; do
         file=${path#"$folder"/}
-        [ "$file" != font-licence.txt ] || continue
+        case $file in font-licence.txt | title-*.png) continue ;; esac
         raw=$(stat -c %s "$path")
         packed=$(gzip -9c "$path" | wc -c)
         total=$((total + packed))

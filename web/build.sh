@@ -37,6 +37,18 @@ pyftsubset "$font" --unicodes=U+0020-007E --layout-features= --no-hinting \
 if [ -n "${TOLVANE_WEB_OMIT:-}" ]; then
     rm "$stage/$TOLVANE_WEB_OMIT"
 fi
+# The title and its variants for kinds of device (data/web/title-*.png)
+# stay out of the package: each device fetches only its own, which the page
+# hands the game as data/art/title.png.
+titles="$work/titles"
+rm -rf "$titles"
+mkdir -p "$titles"
+if [ -e "$stage/data/art/title.png" ]; then
+    mv "$stage/data/art/title.png" "$titles/"
+fi
+for image in "$root"/data/web/title-*.png; do
+    zopflipng -y "$image" "$titles/$(basename "$image")" >/dev/null
+done
 
 mkdir -p "$out"
 # Emscripten's packager: one download, the images decoded by the browser
@@ -50,6 +62,8 @@ python3 /usr/share/emscripten/tools/file_packager.py "$out/tolvane.data" \
 NODE_PATH="$NODE_PATH" node "$root/web/minify.cjs" "$work/tolvane.js" "$out/tolvane.js"
 cp "$work/tolvane.wasm" "$out/"
 cp "$root"/web/page/* "$out/"
+rm -f "$out"/title*.png
+cp "$titles"/*.png "$out/"
 cp "$root/data/art/you.png" "$out/icon.png"
 for icon in "$root"/data/icons/web-*.png; do
     zopflipng -y "$icon" "$out/$(basename "$icon")" >/dev/null

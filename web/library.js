@@ -233,12 +233,16 @@ mergeInto(LibraryManager.library, {
     return seen;
   },
 
-  // Whether play is paused, told once a frame (outside_web.cpp): the page
-  // hears of each change.
-  tolvane_show_paused: function(paused) {
+  // Whether play is paused and whether it is over, told once a frame
+  // (outside_web.cpp): the page hears of each change.
+  tolvane_show_play_state: function(paused, over) {
     if (Module.tolvanePaused !== !!paused) {
       Module.tolvanePaused = !!paused;
       if (Module.onTolvanePaused) Module.onTolvanePaused(!!paused);
+    }
+    if (Module.tolvaneGameOver !== !!over) {
+      Module.tolvaneGameOver = !!over;
+      if (Module.onTolvaneGameOver) Module.onTolvaneGameOver(!!over);
     }
   },
 });

@@ -2,9 +2,9 @@
 """Stamps a browser build's folder with its version (web/build.sh runs it).
 
 The version is a hash of every file the page needs. index.html gets it with
-the sizes of the four downloads page.js counts; sw.js gets it with each
-file's SHA-256, which it checks before keeping a file. Running it again on
-a changed folder stamps it anew.
+the sizes of the four downloads page.js counts and of the titles, of which
+it fetches one; sw.js gets it with each file's SHA-256, which it checks
+before keeping a file. Running it again on a changed folder stamps it anew.
     web/stamp.py OUT
 """
 import hashlib
@@ -20,11 +20,17 @@ FILES = ["index.html", "page.css", "store.js", "page.js", "touch.js", "data.js",
          "tolvane.wasm", "tolvane.data", "icon.png", "manifest.webmanifest", "web-192.png",
          "font-licence.txt"]
 COUNTED = ["tolvane.js", "tolvane.wasm", "data.js", "tolvane.data"]
+# The title and its variants for kinds of device, as web/build.sh left them.
+TITLES = re.compile(r"title(-\w+)?\.png")
 BUILD = re.compile(r'(<script type="application/json" id="build">)(.*?)(</script>)', re.S)
 
 
 def sha256(data):
     return hashlib.sha256(data).hexdigest()
+
+
+def sizes(out, names):
+    return {name: (out / name).stat().st_size for name in names}
 
 
 def main(out):
@@ -35,10 +41,11 @@ def main(out):
     # The version leaves the stamp itself out, so that a second stamp of
     # the same files gives the same one.
     bare = BUILD.sub(r"\1\3", page).encode()
+    titles = sorted(p.name for p in out.iterdir() if TITLES.fullmatch(p.name))
     hashes = {name: sha256(bare if name == "index.html" else (out / name).read_bytes())
-              for name in FILES}
+              for name in FILES + titles}
     version = sha256("".join(f"{n}:{h}\n" for n, h in hashes.items()).encode())[:12]
-    build = {"version": version, "sizes": {n: (out / n).stat().st_size for n in COUNTED}}
+    build = {"version": version, "sizes": sizes(out, COUNTED), "titles": sizes(out, titles)}
     page = BUILD.sub(lambda m: m.group(1) + json.dumps(build) + m.group(3), page)
     (out / "index.html").write_text(page, encoding="utf-8")
     hashes["index.html"] = sha256(page.encode())

@@ -58,7 +58,7 @@ void runFrame(Game& game)
     if (game.state == GameOver) {
         gameOverFrame(game);
     }
-    ShowPaused(game.state == Paused);
+    ShowPlayState(game.state == Paused, game.state == GameOver);
     SDL_Flip(game.screen);
     if (ActionHeld(game, Action::Quit)) {
         game.quitRequested = true;

@@ -12,6 +12,6 @@ Outside PollOutside()
     return outside;
 }
 
-void ShowPaused(bool)
+void ShowPlayState(bool, bool)
 {
 }

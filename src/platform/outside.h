@@ -13,6 +13,7 @@ struct Outside {
 // reads it. Each request is reported once.
 Outside PollOutside();
 
-// Called once a frame with whether play is paused, so that the page can say
-// how to go on; the desktop's window needs nothing more.
-void ShowPaused(bool paused);
+// Called once a frame with whether play is paused and whether the game is
+// over, so that the page can say how to go on; the desktop's window needs
+// nothing more.
+void ShowPlayState(bool paused, bool over);

@@ -1,11 +1,11 @@
 // The browser: the page's events, its being hidden or losing the focus, and
-// telling it when play is paused (web/library.js).
+// telling it when play is paused or over (web/library.js).
 #include "platform/outside.h"
 
 #include "platform/events.h"
 
 extern "C" int tolvane_take_page_hidden();
-extern "C" void tolvane_show_paused(int paused);
+extern "C" void tolvane_show_play_state(int paused, int over);
 
 Outside PollOutside()
 {
@@ -24,7 +24,7 @@ Outside PollOutside()
     return outside;
 }
 
-void ShowPaused(bool paused)
+void ShowPlayState(bool paused, bool over)
 {
-    tolvane_show_paused(paused ? 1 : 0);
+    tolvane_show_play_state(paused ? 1 : 0, over ? 1 : 0);
 }

@@ -80,15 +80,32 @@ std::map<std::string, Image> Art::made;
 TEST_F(Art, GeneratorRemakesTheCommittedImagesExactly)
 {
     ASSERT_EQ(made.size(), 6u);
+    std::vector<std::pair<std::string, const Image*>> images;
     for (const auto& [name, image] : made) {
-        const Image committed = readPng(std::string(TOLVANE_SOURCE_DIR) + "/data/art/" + name);
-        ASSERT_EQ(committed.width, image.width) << name;
-        ASSERT_EQ(committed.height, image.height) << name;
+        images.emplace_back("data/art/" + name, &image);
+    }
+    const std::vector<ArtFile> pageArt = makePageArt();
+    ASSERT_FALSE(pageArt.empty());
+    // The page's build ships every file there: none but these.
+    std::set<std::string> committed, expected;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(TOLVANE_SOURCE_DIR) + "/data/web")) {
+        committed.insert(entry.path().filename().string());
+    }
+    for (const ArtFile& file : pageArt) {
+        images.emplace_back("data/web/" + file.name, &file.image);
+        expected.insert(file.name);
+    }
+    EXPECT_EQ(committed, expected) << "data/web/ against makePageArt";
+    for (const auto& [path, image] : images) {
+        const Image committed = readPng(std::string(TOLVANE_SOURCE_DIR) + "/" + path);
+        ASSERT_EQ(committed.width, image->width) << path;
+        ASSERT_EQ(committed.height, image->height) << path;
         size_t differing = 0;
-        for (size_t i = 0; i < image.pixels.size(); ++i) {
-            differing += committed.pixels[i] != image.pixels[i];
+        for (size_t i = 0; i < image->pixels.size(); ++i) {
+            differing += committed.pixels[i] != image->pixels[i];
         }
-        EXPECT_EQ(differing, 0u) << name << ": run tolvane-art data/art to remake it";
+        EXPECT_EQ(differing, 0u) << path << ": run tolvane-art to remake it";
     }
 }
 
@@ -226,6 +243,12 @@ TEST_F(Art, EnemyMissilesAreBrightFromEndToEndAgainstTheSky)
 
 TEST_F(Art, ImagesFitHowTheGameDrawsThem)
 {
+    for (const ArtFile& variant : makePageArt()) {
+        const std::string stands = variant.name.substr(0, variant.name.rfind('-')) + ".png";
+        ASSERT_TRUE(made.contains(stands)) << variant.name << " stands for no image of the game";
+        EXPECT_EQ(variant.image.width, made[stands].width) << variant.name;
+        EXPECT_EQ(variant.image.height, made[stands].height) << variant.name;
+    }
     for (const char* full : {"background.png", "title.png"}) {
         EXPECT_EQ(made[full].width, 640) << full;
         EXPECT_EQ(made[full].height, 480) << full;
@@ -352,7 +375,7 @@ TEST(Keys, TheTitleNamesTheTableKeysInItsOrder)
 {
     const KeyTable table = readKeyTable();
     std::vector<size_t> covered;
-    for (const TitleKeyLine& line : titleKeyLines()) {
+    for (const TitleKeyLine& line : keyboardTitle().lines) {
         for (const std::string& key : splitOn(line.keys, " ")) {
             if (key == "or") {
                 continue;
@@ -373,6 +396,52 @@ TEST(Keys, TheTitleNamesTheTableKeysInItsOrder)
         }
     }
     EXPECT_EQ(covered, expected) << "the actions on the title, by their place in dist/keys.tsv";
+}
+
+// The touch title's list names the touch controls by the names of the
+// table's touch column (a cell's controls split on " or ", without their
+// gloss in parentheses), a line's controls separated by ", ", each in the
+// order of its first action there; together they give every action that
+// has one (Start / pause gives two).
+TEST(Keys, TheTouchTitleNamesTheTableTouchControlsInItsOrder)
+{
+    const KeyTable table = readKeyTable();
+    std::vector<size_t> covered, firsts;
+    for (const TitleKeyLine& line : touchTitle().lines) {
+        for (const std::string& control : splitOn(line.keys, ", ")) {
+            bool named = false;
+            for (size_t i = 0; i < table.size(); ++i) {
+                for (const std::string& cell : splitOn(table[i].at("touch"), " or ")) {
+                    if (cell.substr(0, cell.find(" (")) != control) {
+                        continue;
+                    }
+                    if (!named) {
+                        firsts.push_back(i);
+                    }
+                    named = true;
+                    if (std::find(covered.begin(), covered.end(), i) == covered.end()) {
+                        covered.push_back(i);
+                    }
+                }
+            }
+            EXPECT_TRUE(named) << "the touch title names " << control << ", no touch control";
+        }
+    }
+    std::vector<size_t> expected;
+    for (size_t i = 0; i < table.size(); ++i) {
+        if (!table[i].at("touch").empty()) {
+            expected.push_back(i);
+        }
+    }
+    EXPECT_TRUE(std::is_sorted(firsts.begin(), firsts.end())) << "the touch controls' order";
+    std::sort(covered.begin(), covered.end());
+    EXPECT_EQ(covered, expected)
+        << "the actions with a touch control, by their place in dist/keys.tsv";
+    const auto start = std::find_if(
+        table.begin(), table.end(), [](const auto& row) { return row.at("action") == "start"; });
+    ASSERT_NE(start, table.end());
+    EXPECT_NE(std::string(touchTitle().play).find(start->at("touch")), std::string::npos)
+        << "the touch title says which control starts";
 }
 
 }  // namespace

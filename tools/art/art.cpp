@@ -321,24 +321,31 @@ void paste(Image& image, const Image& sprite, int left, int top)
     }
 }
 
-Image makeTitle(TTF_Font* big, TTF_Font* small, TTF_Font* body)
+// The title's three faces: the name, the tagline and the list.
+struct TitleFonts {
+    TTF_Font* big;
+    TTF_Font* small;
+    TTF_Font* body;
+};
+
+Image makeTitle(const TitleFonts& fonts, const TitleWords& words)
 {
     Image image = makeBackground();
     glow(image, 320, 128, 230, 48, 0x5A2A8C, 0.35);
-    stampCentred(image, big, "TOLVANE", 78, 0xFFF2A8, 0xFF8A1E, 4);
+    stampCentred(image, fonts.big, "TOLVANE", 78, 0xFFF2A8, 0xFF8A1E, 4);
     stampCentred(
-        image, small, "hold the line at the bottom of the sky", 182, 0x9FC8FF, 0x9FC8FF, 2);
+        image, fonts.small, "hold the line at the bottom of the sky", 182, 0x9FC8FF, 0x9FC8FF, 2);
 
     paste(image, fromPixelArt(kEnemy, kEnemyColours, 3), 34, 100);
     paste(image, fromPixelArt(kShip, kShipColours, 3), 546, 98);
 
     int y = 236;
-    for (const TitleKeyLine& line : titleKeyLines()) {
-        stamp(image, body, line.keys, 130, y, 0x6FE3FF, 0x3FB8E8, 2);
-        stamp(image, body, line.action, 330, y, 0xE8ECF4, 0xB8C0D0, 2);
+    for (const TitleKeyLine& line : words.lines) {
+        stamp(image, fonts.body, line.keys, 130, y, 0x6FE3FF, 0x3FB8E8, 2);
+        stamp(image, fonts.body, line.action, 330, y, 0xE8ECF4, 0xB8C0D0, 2);
         y += 30;
     }
-    stampCentred(image, body, "Press Enter to play", 426, 0xFFE36E, 0xFFB030, 2);
+    stampCentred(image, fonts.body, words.play, 426, 0xFFE36E, 0xFFB030, 2);
     return image;
 }
 
@@ -439,19 +446,31 @@ Image drawIcon(int size, Rgba (*at)(double, double))
 
 }  // namespace
 
-// The keys as dist/keys.tsv has them (tests/art checks), in fewer words: the
-// title has room for one short line each. C, a practice aid held in play, is
-// left to the README and the page.
-std::vector<TitleKeyLine> titleKeyLines()
+// The controls as dist/keys.tsv has them (tests/art checks), in fewer
+// words: the title has room for one short line each. C, a practice aid held
+// in play, is left to the README and the page.
+TitleWords keyboardTitle()
 {
-    return {
-        {"Enter or 1", "start"},
-        {"Arrows or 4 6", "move"},
-        {"Space or 5", "fire"},
-        {"P", "pause"},
-        {"F", "full screen, next run"},
-        {"Esc", "quit"},
-    };
+    return {{
+                {"Enter or 1", "start"},
+                {"Arrows or 4 6", "move"},
+                {"Space or 5", "fire"},
+                {"P", "pause"},
+                {"F", "full screen, next run"},
+                {"Esc", "quit"},
+            },
+            "Press Enter to play"};
+}
+
+// The buttons by their names, as the font has none of their symbols.
+TitleWords touchTitle()
+{
+    return {{
+                {"Start / pause", "start, pause, go on"},
+                {"Left, Right", "move (hold)"},
+                {"Fire", "fire (hold)"},
+            },
+            "Touch Start / pause to play"};
 }
 
 Image makeIcon(int size)
@@ -491,31 +510,56 @@ ArtFile makeWindowIcon()
     return {"icon.png", makeIcon(kWindowIconSize)};
 }
 
-std::vector<ArtFile> makeAllArt()
+namespace {
+
+// Opens the title's faces, set in the face fontconfig matches for Courier
+// New Bold, for `draw` and closes them after; nothing if one cannot be opened.
+std::vector<ArtFile> withTitleFonts(std::vector<ArtFile> (*draw)(const TitleFonts&))
 {
     std::vector<ArtFile> files;
     const std::string fontFile = FindFontFile(kFontFallbackPattern);
     if (TTF_Init() == -1) {
         return files;
     }
-    TTF_Font* big = TTF_OpenFont(fontFile.c_str(), 92);
-    TTF_Font* small = TTF_OpenFont(fontFile.c_str(), 16);
-    TTF_Font* body = TTF_OpenFont(fontFile.c_str(), 20);
-    if (big != nullptr && small != nullptr && body != nullptr) {
-        files.push_back({"background.png", makeBackground()});
-        files.push_back({"enemy.png", fromPixelArt(kEnemy, kEnemyColours, 2)});
-        files.push_back({"you.png", fromPixelArt(kShip, kShipColours, 2)});
-        files.push_back({"missile.png", makeBolt(0x1FA8D8, 0xBFF4FF, 0xFFFFFF)});
-        files.push_back({"enemymissile.png", makeEnemyBolt()});
-        files.push_back({"title.png", makeTitle(big, small, body)});
+    const TitleFonts fonts{TTF_OpenFont(fontFile.c_str(), 92),
+                           TTF_OpenFont(fontFile.c_str(), 16),
+                           TTF_OpenFont(fontFile.c_str(), 20)};
+    if (fonts.big != nullptr && fonts.small != nullptr && fonts.body != nullptr) {
+        files = draw(fonts);
     }
-    for (TTF_Font* font : {big, small, body}) {
+    for (TTF_Font* font : {fonts.big, fonts.small, fonts.body}) {
         if (font != nullptr) {
             TTF_CloseFont(font);
         }
     }
     TTF_Quit();
     return files;
+}
+
+}  // namespace
+
+std::vector<ArtFile> makeAllArt()
+{
+    return withTitleFonts([](const TitleFonts& fonts) {
+        return std::vector<ArtFile>{
+            {"background.png", makeBackground()},
+            {"enemy.png", fromPixelArt(kEnemy, kEnemyColours, 2)},
+            {"you.png", fromPixelArt(kShip, kShipColours, 2)},
+            {"missile.png", makeBolt(0x1FA8D8, 0xBFF4FF, 0xFFFFFF)},
+            {"enemymissile.png", makeEnemyBolt()},
+            {"title.png", makeTitle(fonts, keyboardTitle())},
+        };
+    });
+}
+
+// One line a variant: its file name, what it is drawn from.
+std::vector<ArtFile> makePageArt()
+{
+    return withTitleFonts([](const TitleFonts& fonts) {
+        return std::vector<ArtFile>{
+            {"title-touch.png", makeTitle(fonts, touchTitle())},
+        };
+    });
 }
 
 bool writePng(const std::string& path, const Image& image, std::string& error)

@@ -1,5 +1,5 @@
-// The game's six images and its icons, drawn from code so that they can be
-// remade exactly.
+// The game's six images, the browser page's variant of its title, and its
+// icons, drawn from code so that they can be remade exactly.
 #pragma once
 
 #include <cstdint>
@@ -50,13 +50,26 @@ std::vector<ArtFile> makeWebIcons();
 inline constexpr uint32_t kWebThemeColour = 0x2A1E5C;
 inline constexpr uint32_t kWebBackgroundColour = 0x07091A;
 
-// The title's list of keys, line by line as it is drawn: the keys, then
-// what they do.
+// A title's list of controls, line by line as it is drawn (the controls,
+// then what they do), and its line on how to start.
 struct TitleKeyLine {
     const char* keys;
     const char* action;
 };
-std::vector<TitleKeyLine> titleKeyLines();
+struct TitleWords {
+    std::vector<TitleKeyLine> lines;
+    const char* play;
+};
+// The keyboard's, on the game's own title; the touch controls', on the
+// browser page's title for touch screens.
+TitleWords keyboardTitle();
+TitleWords touchTitle();
+
+// The browser page's variants of the game's images, each for one kind of
+// device, for data/web/: the page hands the game the one for its device in
+// place of the image of the same name without the suffix ("title-touch.png"
+// as "title.png"; web/page/page.js). Empty if the font cannot be opened.
+std::vector<ArtFile> makePageArt();
 
 // RGB PNG, or RGBA when the image has an alpha channel; false with the
 // reason in `error` on failure.

@@ -10,6 +10,7 @@
   var message = document.getElementById('message');
   var status = document.getElementById('status');
   var cue = document.getElementById('cue');
+  var over = document.getElementById('over');
   var news = document.getElementById('news');
   var again = document.getElementById('again');
   var fullscreen = document.getElementById('fullscreen');
@@ -27,6 +28,7 @@
   function stop(text, beside) {
     ended = true;
     cue.hidden = true;
+    over.hidden = true;
     if (beside) {
       say('');
       status.textContent = text;
@@ -82,6 +84,12 @@
     tolvaneStore: window.tolvaneStore,
     onTolvanePaused: function(paused) {
       cue.hidden = !paused || ended;
+    },
+    // The picture shows only "GAME OVER"; the line says how to go on, with
+    // this device's controls (page.css shows the touch screen's or the
+    // keyboard's).
+    onTolvaneGameOver: function(gameOver) {
+      over.hidden = !gameOver || ended;
     },
     onAbort: function(what) {
       stop('The game stopped: ' + (errorLines.join('\n') || what));
@@ -176,6 +184,13 @@
   // script after it.
   var build = JSON.parse(document.getElementById('build').textContent);
   var sizes = build.sizes;
+  // The title for this kind of device, of those tools/art draws (web/build.sh
+  // keeps them out of the data package): the page fetches its own alone and
+  // hands it to the game as the title the game loads. A build without it
+  // leaves the game to say that its title is missing.
+  var title = document.documentElement.classList.contains('touch') ? 'title-touch.png' : 'title.png';
+  var hasTitle = Object.prototype.hasOwnProperty.call(build.titles, title);
+  if (hasTitle) sizes[title] = build.titles[title];
   var loaded = {};
   var total = 0;
   Object.keys(sizes).forEach(function(name) { total += sizes[name]; loaded[name] = 0; });
@@ -246,6 +261,19 @@
         new Response(stream, {headers: {'Content-Type': 'application/wasm'}}));
   }).catch(failed('tolvane.wasm'));
   var data = bytes('tolvane.data');
+  var titleBytes = hasTitle ? bytes(title) : Promise.resolve(null);
+
+  // Run before main, after the data package has made its folders: main
+  // waits until the title is there and decoded, as the package's images are.
+  function handTitle() {
+    Module.addRunDependency('title');
+    titleBytes.then(function(image) {
+      if (image) {
+        Module.FS_createPreloadedFile('/data/art', 'title.png', new Uint8Array(image), true, false);
+      }
+      Module.removeRunDependency('title');
+    }, function() { /* said by failed() */ });
+  }
 
   Module.instantiateWasm = function(imports, receive) {
     compiled.then(function(module) {
@@ -266,6 +294,7 @@
     Module.getPreloadedPackage = function() { return buffer; };
     return run('data.js');
   }).then(function() {
+    Module.preRun.push(handTitle);
     return run('tolvane.js');
   }).catch(function() { /* said by failed() */ });
 
@@ -275,7 +304,9 @@
   // it needs by then, the newer one takes over at once, for the next start.
   function keepOffline() {
     if (!('serviceWorker' in navigator)) return;
-    navigator.serviceWorker.register('sw.js', {updateViaCache: 'none'}).then(function(registration) {
+    // The worker keeps this device's title alone (sw.js).
+    var worker = 'sw.js?title=' + encodeURIComponent(title);
+    navigator.serviceWorker.register(worker, {updateViaCache: 'none'}).then(function(registration) {
       function newer() {
         if (!navigator.serviceWorker.controller || !registration.waiting) return;
         news.textContent = 'A newer version has been loaded: it starts next time.';

@@ -10,6 +10,11 @@ const VERSION = 'unstamped';
 const FILES = {};
 
 const CACHE = 'tolvane-' + VERSION;
+// Of the titles, title.png and its variants for kinds of device (web/build.sh
+// names them so), only the page's own, which page.js names here: no device
+// fetches another's.
+const TITLE = new URL(self.location.href).searchParams.get('title');
+const kept = (name) => Object.hasOwn(FILES, name) && (!/^title(-\w+)?\.png$/.test(name) || name === TITLE);
 
 function hex(buffer) {
   return Array.from(new Uint8Array(buffer), (b) => b.toString(16).padStart(2, '0')).join('');
@@ -17,7 +22,7 @@ function hex(buffer) {
 
 async function keepAll() {
   await caches.delete(CACHE);
-  const fetched = await Promise.all(Object.keys(FILES).map(async (name) => {
+  const fetched = await Promise.all(Object.keys(FILES).filter(kept).map(async (name) => {
     const response = await fetch(new Request(name, {cache: 'no-cache'}));
     if (!response.ok) throw new Error(`${name}: HTTP ${response.status}`);
     const hash = hex(await crypto.subtle.digest('SHA-256', await response.clone().arrayBuffer()));
@@ -57,7 +62,7 @@ self.addEventListener('fetch', (event) => {
   const scope = new URL(self.registration.scope);
   if (url.origin !== scope.origin || !url.pathname.startsWith(scope.pathname)) return;
   const name = url.pathname.slice(scope.pathname.length) || 'index.html';
-  if (!Object.hasOwn(FILES, name)) return;
+  if (!kept(name)) return;
   event.respondWith((async () => {
     const cache = await caches.open(CACHE);
     return (await cache.match(name)) || fetch(request);

@@ -1,6 +1,6 @@
 // On-screen controls for touch screens: Left and Right, Fire and one
 // Start / pause button, shown when the page's primary pointer is coarse or
-// at the first touch. Each finger holds the control it came down on (or has
+// at the first touch (page.css places them). Each finger holds the control it came down on (or has
 // slid onto), and lets it go wherever it leaves the screen; several fingers
 // hold several controls. The game reads what is held through
 // window.tolvaneTouchHeld (web/library.js, src/platform/touch.h).
@@ -18,26 +18,6 @@
   var pulses = 0;    // controls held for a moment by a click with no finger
   var buttons = [];
   var shown = false;
-
-  var style = '' +
-    'html.touch, html.touch body { touch-action: none; -webkit-user-select: none;' +
-    '  user-select: none; -webkit-touch-callout: none; }' +
-    '#touch { display: flex; justify-content: space-between; align-items: flex-end;' +
-    '  box-sizing: border-box; width: 100%; padding: 0.6em 0.8em; gap: 1em; }' +
-    '#touch .side { display: flex; gap: 0.7em; }' +
-    '#touch button { width: min(21vmin, 110px); height: min(21vmin, 110px);' +
-    '  border-radius: 50%; border: 2px solid #777; background: rgba(255, 255, 255, 0.1);' +
-    '  color: #eee; font-size: min(7vmin, 36px); padding: 0; touch-action: none; }' +
-    '#touch button.held { background: rgba(255, 255, 255, 0.4); }' +
-    // Landscape: the thumbs' corners, beside the picture or over its lower
-    // edges, never over its top where the score line is; the lines below the
-    // picture keep clear of them.
-    '@media (orientation: landscape) {' +
-    '  #touch { position: fixed; left: 0; right: 0; bottom: 0; pointer-events: none; }' +
-    '  #touch .side { pointer-events: auto; }' +
-    '  #touch .side.right { flex-direction: column-reverse; }' +
-    '  html.touch #keys, html.touch #buttons { padding: 0 calc(2 * min(21vmin, 110px) + 3em); }' +
-    '}';
 
   function publish() {
     var held = pulses;
@@ -88,13 +68,22 @@
     setTimeout(function() { pulses &= ~bit; publish(); }, 150);
   }
 
+  // The page's choice of touch screen (html.touch): page.css lays the page
+  // out for the thumbs and shows the touch legend, page.js hands the game
+  // the touch title. Made before the page is first drawn, or at a first
+  // touch on a screen that said it had a fine pointer.
   function show() {
     if (shown) return;
     shown = true;
-    var sheet = document.createElement('style');
-    sheet.textContent = style;
-    document.head.appendChild(sheet);
     document.documentElement.classList.add('touch');
+    if (document.readyState === 'loading') {
+      document.addEventListener('DOMContentLoaded', addControls);
+    } else {
+      addControls();
+    }
+  }
+
+  function addControls() {
     var bar = document.createElement('div');
     bar.id = 'touch';
     var sides = {left: document.createElement('div'), right: document.createElement('div')};
@@ -115,11 +104,6 @@
     bar.appendChild(sides.right);
     var stage = document.getElementById('stage');
     stage.parentNode.insertBefore(bar, stage.nextSibling);
-    var legend = document.getElementById('keys');
-    if (legend) {
-      legend.textContent = 'Touch Start / pause (▶❚❚) to play, to pause and to go on · ' +
-          'hold ◀ ▶ to move · hold Fire (●) to fire';
-    }
   }
 
   window.tolvaneTouchHeld = 0;

@@ -181,7 +181,7 @@ test('a phone plays by touch alone: Start / pause, Left and Right while firing, 
       assert.ok(box.y >= canvas.y + canvas.h, `${label} is below the picture in portrait`);
       assert.ok(box.y + box.h <= phone.height, `${label} is within the screen`);
     }
-    assert.match(await page.$eval('#keys', (k) => k.textContent), /Touch Start \/ pause/,
+    assert.match(await page.$eval('#keys', (k) => k.innerText), /Touch Start \/ pause/,
                  'the legend says what to touch');
     assert.ok(await page.evaluate(() => getComputedStyle(document.body).touchAction === 'none'),
               'no touch scrolls or zooms the page');
@@ -311,7 +311,7 @@ test('a touch screen\'s legend names the touch controls of dist/keys.tsv', {time
     page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
     await page.goto(server.url);
     await waitForGame(page);
-    const legend = (await page.$eval('#keys', (p) => p.textContent)).replace(/\s+/g, ' ').trim();
+    const legend = (await page.$eval('#keys', (p) => p.innerText)).replace(/\s+/g, ' ').trim();
     const named = [];
     for (const entry of legend.split(' · ')) {
       // A symbol counts as a word of its own ("▶❚❚" is not "▶").
@@ -338,6 +338,6 @@ test('a desktop page shows no touch controls, and its legend names the keys', {t
     for (const label of ['Left', 'Right', 'Fire', 'Start / pause']) {
       assert.equal(await page.$(`[aria-label="${label}"]`), null, `no ${label} control`);
     }
-    assert.match(await page.$eval('#keys', (k) => k.textContent), /Enter or 1 start/);
+    assert.match(await page.$eval('#keys', (k) => k.innerText), /Enter or 1 start/);
   });
 });

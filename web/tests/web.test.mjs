@@ -130,11 +130,17 @@ test('after GAME OVER one Enter shows the title, which stays until the next pres
     const page = await start(browser, problems);
     await startPlaying(page);
     assert.ok(await untilGameOver(page), 'the game ended');
+    // The picture says only GAME OVER; the line beside it says the key.
+    const line = () => page.$eval('#line', (l) => l.innerText.replace(/\s+/g, ' ').trim());
+    const said = await waitFor(line, (text) => text !== '', 2000, 100);
+    assert.match(said, /press Enter/, 'the line says which key goes on');
+    assert.doesNotMatch(said, /touch/i, 'not a touch control');
     // One ordinary press shows the title, and the title stays until the
     // next press: Enter acts once per press.
     await hold(page, 'Enter');
     assert.ok(await waitFor(() => titleLikeness(page), (l) => l > 0.9, 10000) > 0.9,
               'Enter goes back to the title');
+    assert.equal(await line(), '', 'the line is clear again');
     await sleep(500);
     assert.ok(await titleLikeness(page) > 0.9, 'the title stays until the next press');
   });
@@ -301,7 +307,7 @@ test('the page\'s key legend names the keys of dist/keys.tsv, in its order', {ti
   const keysOf = (row) => row.keyboard.split(' or ').map((key) => shown[key] || key);
   await withBrowser(async (browser, problems) => {
     const page = await openPage(browser, server.url, problems);
-    const legend = (await page.$eval('#keys', (p) => p.textContent)).replace(/\s+/g, ' ').trim();
+    const legend = (await page.$eval('#keys', (p) => p.innerText)).replace(/\s+/g, ' ').trim();
     // Each entry is its keys ("or" between some), then lower-case words.
     const named = [];
     for (const entry of legend.split(' · ')) {
