@@ -87,13 +87,10 @@ FileRead failedWith(int error)
 // that open from waiting.
 FileRead ReadSmallFile(const std::string& path, size_t largest)
 {
-    struct stat found;
-    if (stat(path.c_str(), &found) != 0) {
-        return failedWith(errno);
-    }
-    if (FileRead first = refused(found, largest); first.status != FileRead::Read) {
+    if (FileRead first = LookAtFile(path, largest); first.status != FileRead::Read) {
         return first;
     }
+    struct stat found;
     const int fd = retryInterrupted(
         [&] { return open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
     if (fd < 0) {
@@ -124,6 +121,15 @@ FileRead ReadSmallFile(const std::string& path, size_t largest)
     }
     close(fd);
     return result;
+}
+
+FileRead LookAtFile(const std::string& path, size_t largest)
+{
+    struct stat found;
+    if (stat(path.c_str(), &found) != 0) {
+        return failedWith(errno);
+    }
+    return refused(found, largest);
 }
 
 bool FollowLink(const std::string& path, std::string& target, std::string& error)

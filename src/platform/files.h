@@ -20,6 +20,11 @@ struct FileRead {
 // and a huge or sparse file would take its size in memory. Follows links.
 FileRead ReadSmallFile(const std::string& path, size_t largest);
 
+// What ReadSmallFile would find at `path`, from a look at it alone, for a
+// file that a library opens by its name: Read (with no bytes) if it is a
+// regular file of at most `largest` bytes. Follows links.
+FileRead LookAtFile(const std::string& path, size_t largest);
+
 // The file that replacing `path` must replace, so that a link there stays a
 // link: `path` itself, or, when it is a symbolic link, the file it leads to
 // (which need not exist yet, but its folder must). A link is followed only

@@ -463,6 +463,39 @@ TEST(Startup, NoKindOrSizeOfSettingsFileHoldsTheGameUp)
     }
 }
 
+// Whatever stands at the font's own path, the start goes on with the face
+// fontconfig matches: only a regular file of a font's size is opened, and
+// a FIFO there is never opened to wait on.
+TEST(Startup, AFontPathThatIsNotASmallRegularFileFallsBackToFontconfig)
+{
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+    } cases[] = {
+        {"a FIFO", [](const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+        {"a folder", [](const fs::path& path) { fs::create_directory(path); }},
+        {"a link to a device", [](const fs::path& path) { fs::create_symlink("/dev/zero", path); }},
+        {"a sparse file of 3 GB",
+         [](const fs::path& path) {
+             std::ofstream{path};
+             fs::resize_file(path, 3ull << 30);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sandbox sandbox;
+        const fs::path fonts = sandbox.root() / "c:/windows/fonts";
+        fs::create_directories(fonts);
+        c.make(fonts / "COURBD.TTF");
+        GameRun game(sandbox);
+        ASSERT_FALSE(game.waitForWindow().empty()) << game.standardError();
+        game.hold("Escape");
+        EXPECT_EQ(game.waitForExit(5s), 0) << "held up by the font";
+        EXPECT_EQ(game.standardError(), "");
+        EXPECT_EQ(sandbox.readSettings(), "0\n1\n0\n");
+    }
+}
+
 // An image that is not a small regular PNG file ends the start with its
 // reason, at once and in little memory: no decoder other than PNG's sees it,
 // and a FIFO is never opened to wait on.
