@@ -515,6 +515,7 @@ TEST(Startup, AnImageThatIsNotASmallRegularPngEndsTheStartWithItsReason)
         {"a GIF claiming 16384 x 16384", bytes(CraftedGif(16384, 16384)), "not a PNG picture"},
         {"a JPEG claiming 16000 x 16000", bytes(CraftedJpeg(16000, 16000)), "not a PNG picture"},
         {"a PNG cut short", CutInHalf, "a PNG picture cut short or damaged"},
+        {"a PNG with its first byte changed", ChangeFirstByte, "not a PNG picture"},
         {"a FIFO",
          [](const fs::path& path) {
              fs::remove(path);
