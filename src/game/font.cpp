@@ -1,16 +1,24 @@
 // Opening the game's font.
 #include "game/font.h"
 
+#include "platform/files.h"
 #include "platform/font_lookup.h"
+
+// SDL_ttf opens the file by its name and reads it as it draws: looked at
+// first, so that a FIFO there cannot hold the start, nor a device feed it.
+static TTF_Font* openFontFile(const std::string& path)
+{
+    if (path.empty() || LookAtFile(path, kLargestFontFile).status != FileRead::Read) {
+        return nullptr;
+    }
+    return TTF_OpenFont(path.c_str(), kFontSize);
+}
 
 TTF_Font* openGameFont()
 {
-    TTF_Font* font = TTF_OpenFont(kFontPath, kFontSize);
+    TTF_Font* font = openFontFile(kFontPath);
     if (font == nullptr) {
-        const std::string fallback = FindFontFile(kFontFallbackPattern);
-        if (!fallback.empty()) {
-            font = TTF_OpenFont(fallback.c_str(), kFontSize);
-        }
+        font = openFontFile(FindFontFile(kFontFallbackPattern));
     }
     return font;
 }

@@ -122,27 +122,27 @@ static const char* const kLeftAlone = ", so it was left as it was";
 
 // A damaged file's bytes go to its ".bak", with the file's own permissions:
 // copied when small, renamed there when too large to be a settings file.
-static bool keepAside(const FileRead& now, const std::string& path, std::string& error,
+static bool keepAside(const FileRead& now, const FilePlace& place, std::string& error,
                       std::string* kept)
 {
-    const std::string backup = path + ".bak";
+    const std::string backup = place.name + ".bak";
     const bool done = now.status == FileRead::TooLarge
-        ? MoveAside(path, backup, error)
-        : ReplaceFile(backup, now.bytes, error, path);
+        ? MoveAside(place, place.name, backup, error)
+        : ReplaceFile(place, backup, now.bytes, error, place.name);
     if (!done) {
-        error = "its old contents could not be kept in " + backup + " (" + error + ")";
+        error = "its old contents could not be kept in " + place.path + ".bak (" + error + ")";
         return false;
     }
     if (kept != nullptr) {
-        *kept = backup;
+        *kept = place.path + ".bak";
     }
     return true;
 }
 
-static bool replaceUnderLock(const Game& game, const std::string& path, std::string& error,
+static bool replaceUnderLock(const Game& game, const FilePlace& place, std::string& error,
                              std::string* kept)
 {
-    const FileRead now = ReadSmallFile(path, kLargestSettingsFile);
+    const FileRead now = ReadPlacedFile(place, place.name, kLargestSettingsFile);
     switch (now.status) {
     case FileRead::Unreadable:
         error = std::string("it cannot be read (") + std::strerror(now.error) + ")" + kLeftAlone;
@@ -152,46 +152,51 @@ static bool replaceUnderLock(const Game& game, const std::string& path, std::str
         return false;
     case FileRead::TooLarge:
         // Not read at start either, so it holds no best score of this run's.
-        if (!keepAside(now, path, error, kept)) {
+        if (!keepAside(now, place, error, kept)) {
             return false;
         }
-        return ReplaceFile(path, settingsText(game, game.highScore), error, path + ".bak");
+        return ReplaceFile(
+            place, place.name, settingsText(game, game.highScore), error, place.name + ".bak");
     case FileRead::Read: {
         const OnDisk disk = readOnDisk(now.bytes);
         const int32_t best
             = disk.hasBest && disk.best > game.highScore ? disk.best : game.highScore;
-        if (!disk.clean && !keepAside(now, path, error, kept)) {
+        if (!disk.clean && !keepAside(now, place, error, kept)) {
             return false;
         }
-        return ReplaceFile(path, settingsText(game, best), error);
+        return ReplaceFile(place, place.name, settingsText(game, best), error);
     }
     case FileRead::Missing:
         break;
     }
-    return ReplaceFile(path, settingsText(game, game.highScore), error);
+    return ReplaceFile(place, place.name, settingsText(game, game.highScore), error);
 }
 
 bool saveSettingsFile(const Game& game, const std::string& path, std::string& error,
                       std::string* kept, int lockPatienceMs, const std::function<void()>& onWait)
 {
-    std::string target;
-    if (!FollowLink(path, target, error)) {
+    FilePlace place;
+    switch (ReachFile(path, place, error)) {
+    case Reach::Refused:
         error += kLeftAlone;
         return false;
-    }
-    const int lock = LockFolderOf(target, error, lockPatienceMs, onWait);
-    if (lock == kFolderNotMade || lock == kFolderBusy) {
-        if (lock == kFolderBusy) {
-            error += kLeftAlone;
-        }
+    case Reach::Unreachable:
         return false;
+    case Reach::Reached:
+        break;
     }
-    // Without the lock another run could be writing its temporary right now.
-    if (lock != kFolderUnlocked) {
-        RemoveStaleTemporaries(target);
+    const int lock = LockFolder(place, error, lockPatienceMs, onWait);
+    bool saved = false;
+    if (lock == kFolderBusy) {
+        error += kLeftAlone;
+    } else {
+        // Without the lock another run could be writing its temporary now.
+        if (lock == kFolderLocked) {
+            RemoveStaleTemporaries(place);
+        }
+        saved = replaceUnderLock(game, place, error, kept);
     }
-    const bool saved = replaceUnderLock(game, target, error, kept);
-    UnlockFolder(lock);
+    LeavePlace(place);
     return saved;
 }
 

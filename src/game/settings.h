@@ -31,9 +31,12 @@ void saveSettings(std::ostream& out, const Game& game);
 // kLargestSettingsFile leaves the defaults in place; nothing is reported.
 void loadSettingsFile(Game& game, const std::string& path);
 
-// Replaces the file in one step, creating its folder if needed, so that no
-// ending of the process and no full disk leaves a damaged file. A link is
-// kept: the file it leads to is replaced, in that file's folder. The file is
+// Replaces the file in one step, creating its folders if needed, so that no
+// ending of the process and no full disk leaves a damaged file. A link, at
+// the file or at a folder on its path, is followed only to what the link's
+// owner owns (ReachFile); otherwise the file is left alone (false). A link
+// at the file is kept: the file it leads to is replaced, in that file's
+// folder. The file is
 // read again first, under a lock on its folder, waited for up to
 // `lockPatienceMs` (`onWait` is called when the wait begins): a best score
 // another run saved in the meantime is never lowered, and the game's own

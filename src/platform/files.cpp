@@ -1,12 +1,13 @@
 // Reading and replacing small files safely.
 #include "platform/files.h"
 
+#include "platform/retry.h"
 #include "platform/storage.h"
 
 #include <cerrno>
 #include <chrono>
 #include <climits>
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,19 +16,9 @@
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
-
-// The game's ending signals are caught without SA_RESTART, so that they can
-// cut a sleep short; every call that a signal can interrupt is made again.
-template<typename Call> auto retryInterrupted(Call call)
-{
-    decltype(call()) result;
-    do {
-        result = call();
-    } while (result == -1 && errno == EINTR);
-    return result;
-}
 
 std::string folderOf(const std::string& path)
 {
@@ -51,6 +42,9 @@ const char* kindOf(mode_t mode)
     }
     if (S_ISSOCK(mode)) {
         return "a socket";
+    }
+    if (S_ISLNK(mode)) {
+        return "a link";
     }
     return "not a regular file";
 }
@@ -84,18 +78,20 @@ FileRead failedWith(int error)
 // Looked at before it is opened, since opening a FIFO waits for a writer
 // and opening a device may do anything; then looked at again through the
 // open file, in case the name changed in between. O_NONBLOCK keeps even
-// that open from waiting.
-FileRead ReadSmallFile(const std::string& path, size_t largest)
+// that open from waiting. `noFollow` is 0 or O_NOFOLLOW.
+static FileRead readAt(int folder, const std::string& name, size_t largest, int noFollow)
 {
     struct stat found;
-    if (stat(path.c_str(), &found) != 0) {
+    if (fstatat(folder, name.c_str(), &found, noFollow != 0 ? AT_SYMLINK_NOFOLLOW : 0) != 0) {
         return failedWith(errno);
     }
     if (FileRead first = refused(found, largest); first.status != FileRead::Read) {
         return first;
     }
-    const int fd = retryInterrupted(
-        [&] { return open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
+    const int fd = RetryInterrupted([&] {
+        return openat(
+            folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | noFollow);
+    });
     if (fd < 0) {
         return failedWith(errno);
     }
@@ -108,7 +104,7 @@ FileRead ReadSmallFile(const std::string& path, size_t largest)
     // One byte more than allowed shows a file that grew since.
     char buffer[4096];
     while (result.status == FileRead::Read && result.bytes.size() <= largest) {
-        const ssize_t n = retryInterrupted([&] { return read(fd, buffer, sizeof buffer); });
+        const ssize_t n = RetryInterrupted([&] { return read(fd, buffer, sizeof buffer); });
         if (n < 0) {
             result = failedWith(errno);
         } else if (n == 0) {
@@ -126,62 +122,260 @@ FileRead ReadSmallFile(const std::string& path, size_t largest)
     return result;
 }
 
-bool FollowLink(const std::string& path, std::string& target, std::string& error)
+FileRead ReadSmallFile(const std::string& path, size_t largest)
 {
-    struct stat link;
-    target = path;
-    if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) {
-        return true;
+    return readAt(AT_FDCWD, path, largest, 0);
+}
+
+FileRead ReadPlacedFile(const FilePlace& place, const std::string& name, size_t largest)
+{
+    return readAt(place.folder, name, largest, O_NOFOLLOW);
+}
+
+FileRead LookAtFile(const std::string& path, size_t largest)
+{
+    struct stat found;
+    if (stat(path.c_str(), &found) != 0) {
+        return failedWith(errno);
     }
-    // Link by link, to the first name that is not one: the end may not
-    // exist yet, which realpath() would refuse.
-    std::filesystem::path at = path;
+    return refused(found, largest);
+}
+
+namespace {
+
+// The walk to a file's place: how many links it has followed, and why it
+// stopped short.
+struct Walk {
+    int links = 0;
+    bool refused = false;
+    std::string error;
+};
+
+// As many links as the kernel follows in one path.
+constexpr int kMostLinks = 40;
+
+bool refuse(Walk& walk, const std::string& why)
+{
+    walk.refused = true;
+    walk.error = why;
+    return false;
+}
+
+int openFolderAt(int at, const std::string& name)
+{
+    return RetryInterrupted(
+        [&] { return openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); });
+}
+
+// The text of the link `name` in `folder`, which was seen as `seen`: read
+// between two looks that must both find that very link, since a link is
+// never changed, only replaced.
+bool readLink(int folder, const std::string& name, const struct stat& seen, std::string& text,
+              Walk& walk)
+{
+    if (++walk.links > kMostLinks) {
+        errno = ELOOP;
+        return false;
+    }
+    std::vector<char> buffer(PATH_MAX);
+    const ssize_t length = readlinkat(folder, name.c_str(), buffer.data(), buffer.size());
+    struct stat again;
+    if (length < 0 || fstatat(folder, name.c_str(), &again, AT_SYMLINK_NOFOLLOW) != 0) {
+        return false;
+    }
+    if (size_t(length) == buffer.size() || again.st_ino != seen.st_ino
+        || again.st_dev != seen.st_dev) {
+        errno = ESTALE;
+        return false;
+    }
+    text.assign(buffer.data(), size_t(length));
+    return true;
+}
+
+int openFolderPath(int from, const std::filesystem::path& text, std::filesystem::path& shown,
+                   bool make, Walk& walk);
+
+// The folder a link at a folder's name leads to, if the link's owner owns
+// it. Nothing is made on the far side of a link.
+int followFolderLink(int at, const std::string& name, const struct stat& link,
+                     std::filesystem::path& shown, Walk& walk)
+{
+    const std::filesystem::path here = shown / name;
+    std::string text;
+    if (!readLink(at, name, link, text, walk)) {
+        refuse(walk,
+               here.string() + " is a link that cannot be followed (" + std::strerror(errno) + ")");
+        return -1;
+    }
+    std::filesystem::path there = shown;
+    const int folder = openFolderPath(at, text, there, false, walk);
+    if (folder < 0) {
+        if (!walk.refused) {
+            refuse(walk,
+                   here.string() + " is a link to " + (shown / text).lexically_normal().string()
+                       + ", which cannot be reached (" + walk.error + ")");
+        }
+        return -1;
+    }
+    struct stat found;
+    if (fstat(folder, &found) != 0 || found.st_uid != link.st_uid) {
+        close(folder);
+        refuse(walk,
+               here.string() + " is a link to " + there.string()
+                   + ", which belongs to another user");
+        return -1;
+    }
+    shown = there;
+    return folder;
+}
+
+// The folder `name` in `at`, made if missing and `make`, reached through
+// a link only by the owner's rule.
+int stepInto(int at, const std::string& name, std::filesystem::path& shown, bool make, Walk& walk)
+{
+    int folder = openFolderAt(at, name);
+    if (folder < 0 && errno == ENOENT && make
+        && (mkdirat(at, name.c_str(), 0777) == 0 || errno == EEXIST)) {
+        folder = openFolderAt(at, name);
+    }
+    if (folder >= 0) {
+        shown = (shown / name).lexically_normal();
+        return folder;
+    }
+    const int failure = errno;
+    struct stat link;
+    if ((failure == ELOOP || failure == ENOTDIR)
+        && fstatat(at, name.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode)) {
+        return followFolderLink(at, name, link, shown, walk);
+    }
+    walk.error = std::strerror(failure);
+    return -1;
+}
+
+// The folder that `text` names from the open folder `from` (or from the
+// root), one name at a time; `shown` follows it, for messages.
+int openFolderPath(int from, const std::filesystem::path& text, std::filesystem::path& shown,
+                   bool make, Walk& walk)
+{
+    const bool absolute = text.is_absolute();
+    int at = RetryInterrupted(
+        [&] { return openat(from, absolute ? "/" : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    if (at < 0) {
+        walk.error = std::strerror(errno);
+        return -1;
+    }
+    if (absolute) {
+        shown = "/";
+    }
+    for (const std::filesystem::path& part : text.relative_path()) {
+        if (part.empty() || part == ".") {
+            continue;
+        }
+        const int next = stepInto(at, part.string(), shown, make, walk);
+        close(at);
+        if (next < 0) {
+            return -1;
+        }
+        at = next;
+    }
+    return at;
+}
+
+// The end of a chain of links at the file itself: a regular file of the
+// first link's owner, or none yet in a folder of theirs.
+bool endOwnedBy(const FilePlace& place, const struct stat& first, Walk& walk)
+{
+    const std::string to = "it is a link to " + place.path;
     struct stat end;
-    int hops = 0;
-    bool exists = false;
-    for (;; ++hops) {
-        if (lstat(at.c_str(), &end) != 0) {
-            if (errno != ENOENT) {
-                error = "it is a link that cannot be followed (" + std::string(std::strerror(errno))
-                    + ")";
-                return false;
-            }
-            break;
+    if (fstatat(place.folder, place.name.c_str(), &end, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (!S_ISREG(end.st_mode)) {
+            return refuse(walk, to + ", which is " + kindOf(end.st_mode) + ", not a regular file");
         }
-        if (!S_ISLNK(end.st_mode)) {
-            exists = true;
-            break;
-        }
-        std::error_code ec;
-        const std::filesystem::path next = std::filesystem::read_symlink(at, ec);
-        if (ec || hops == 40) {
-            error = "it is a link that cannot be followed (" + (ec ? ec.message() : "a loop") + ")";
+        return end.st_uid == first.st_uid || refuse(walk, to + ", which belongs to another user");
+    }
+    if (errno != ENOENT) {
+        return refuse(walk, to + ", which cannot be reached (" + std::strerror(errno) + ")");
+    }
+    struct stat folder;
+    return (fstat(place.folder, &folder) == 0 && folder.st_uid == first.st_uid)
+        || refuse(walk, to + ", which belongs to another user");
+}
+
+// One link of the chain: the place moves to where it leads.
+bool stepAlongLink(FilePlace& place, const struct stat& link, Walk& walk)
+{
+    std::string text;
+    if (!readLink(place.folder, place.name, link, text, walk)) {
+        return refuse(walk,
+                      "it is a link that cannot be followed (" + std::string(std::strerror(errno))
+                          + ")");
+    }
+    const std::filesystem::path target = text;
+    std::filesystem::path shown = std::filesystem::path(place.path).parent_path();
+    const std::string wanted = (shown / target).lexically_normal().string();
+    const int folder = openFolderPath(place.folder, target.parent_path(), shown, false, walk);
+    if (folder < 0) {
+        return walk.refused
+            || refuse(walk,
+                      "it is a link to " + wanted + ", whose folder cannot be reached ("
+                          + walk.error + ")");
+    }
+    close(place.folder);
+    place.folder = folder;
+    // A link ending in a slash names its folder.
+    place.name = target.has_filename() ? target.filename().string() : ".";
+    place.path = (shown / place.name).string();
+    return true;
+}
+
+bool followFileLink(FilePlace& place, const struct stat& first, Walk& walk)
+{
+    struct stat link = first;
+    for (;;) {
+        if (!stepAlongLink(place, link, walk)) {
             return false;
         }
-        at = next.is_absolute() ? next : at.parent_path() / next;
+        if (fstatat(place.folder, place.name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0
+            || !S_ISLNK(link.st_mode)) {
+            return endOwnedBy(place, first, walk);
+        }
+        if (link.st_uid != first.st_uid) {
+            return refuse(walk,
+                          "it is a link to " + place.path + ", which belongs to another user");
+        }
     }
-    char folder[PATH_MAX];
-    if (realpath(folderOf(at.string()).c_str(), folder) == nullptr) {
-        error = "it is a link to " + at.string() + ", whose folder cannot be reached ("
-            + std::strerror(errno) + ")";
-        return false;
+}
+
+}  // namespace
+
+Reach ReachFile(const std::string& path, FilePlace& place, std::string& error)
+{
+    Walk walk;
+    const std::filesystem::path whole = path;
+    std::filesystem::path shown;
+    place.folder = openFolderPath(AT_FDCWD, whole.parent_path(), shown, true, walk);
+    if (place.folder < 0) {
+        error = walk.error;
+        return walk.refused ? Reach::Refused : Reach::Unreachable;
     }
-    target = (std::filesystem::path(folder) / at.filename()).string();
-    struct stat owner {};
-    if (exists && !S_ISREG(end.st_mode)) {
-        error = "it is a link to " + target + ", which is " + kindOf(end.st_mode)
-            + ", not a regular file";
-        return false;
+    place.name = whole.filename().string();
+    place.path = (shown / place.name).string();
+    struct stat found;
+    if (fstatat(place.folder, place.name.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0
+        && S_ISLNK(found.st_mode) && !followFileLink(place, found, walk)) {
+        LeavePlace(place);
+        error = walk.error;
+        return Reach::Refused;
     }
-    if (!exists && stat(folder, &owner) != 0) {
-        error = "it is a link into " + std::string(folder) + ", which cannot be reached";
-        return false;
+    return Reach::Reached;
+}
+
+void LeavePlace(FilePlace& place)
+{
+    if (place.folder >= 0) {
+        close(place.folder);
+        place.folder = -1;
     }
-    if ((exists ? end.st_uid : owner.st_uid) != link.st_uid) {
-        error = "it is a link to " + target + ", which belongs to another user";
-        return false;
-    }
-    return true;
 }
 
 static void pause(std::chrono::milliseconds length)
@@ -199,26 +393,16 @@ static std::string lengthOf(int milliseconds)
     return std::to_string(milliseconds) + " ms";
 }
 
-int LockFolderOf(const std::string& path, std::string& error, int patienceMs,
-                 const std::function<void()>& onWait)
+int LockFolder(const FilePlace& place, std::string& error, int patienceMs,
+               const std::function<void()>& onWait)
 {
-    const std::string folder = folderOf(path);
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    const int fd = retryInterrupted(
-        [&] { return open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return kFolderNotMade;
-    }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMs);
     bool waiting = false;
     for (;;) {
-        if (retryInterrupted([&] { return flock(fd, LOCK_EX | LOCK_NB); }) == 0) {
-            return fd;
+        if (RetryInterrupted([&] { return flock(place.folder, LOCK_EX | LOCK_NB); }) == 0) {
+            return kFolderLocked;
         }
         if (errno != EWOULDBLOCK) {
-            close(fd);
             return kFolderUnlocked;
         }
         if (!waiting) {
@@ -228,58 +412,70 @@ int LockFolderOf(const std::string& path, std::string& error, int patienceMs,
             }
         }
         if (std::chrono::steady_clock::now() >= deadline) {
-            close(fd);
-            error = "another program held the lock on its folder, " + folder + ", for "
-                + lengthOf(patienceMs);
+            error = "another program held the lock on its folder, " + folderOf(place.path)
+                + ", for " + lengthOf(patienceMs);
             return kFolderBusy;
         }
         pause(std::chrono::milliseconds(20));
     }
 }
 
-void UnlockFolder(int lock)
-{
-    if (lock >= 0) {
-        close(lock);
-    }
-}
-
 // What a temporary file's name adds to the name of the file it replaces,
-// before mkostemp()'s six letters or digits: a mark no player's own name
-// for a copy (config.dat.backup, config.dat.old) is likely to carry.
+// before six letters or digits: a mark no player's own name for a copy
+// (config.dat.backup, config.dat.old) is likely to carry.
 static const char* const kTemporaryMark = ".tmp-";
+static const char kTemporaryLetters[]
+    = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr int kTemporaryLetterCount = 62;
 
-// The names mkostemp() gives: the stem, then six letters or digits.
+// The names a temporary file gets: the stem, then six letters or digits.
 static bool isTemporaryName(const std::string& name, const std::string& stem)
 {
     if (name.size() != stem.size() + 6 || name.compare(0, stem.size(), stem) != 0) {
         return false;
     }
-    for (size_t i = stem.size(); i < name.size(); ++i) {
-        const char c = name[i];
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) {
-            return false;
-        }
-    }
-    return true;
+    return name.find_first_not_of(kTemporaryLetters, stem.size()) == std::string::npos;
 }
 
-void RemoveStaleTemporaries(const std::string& path)
+// A fresh temporary name: the clock, the process and a count, mixed. Two
+// runs may still draw the same one; the exclusive creation settles that.
+static std::string temporaryName(const std::string& stem)
 {
-    const std::string base = std::filesystem::path(path).filename().string();
-    DIR* folder = opendir(folderOf(path).c_str());
+    static uint64_t drawn = 0;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    uint64_t x = uint64_t(now.tv_nsec) ^ uint64_t(now.tv_sec) << 30 ^ uint64_t(getpid()) << 12;
+    x += ++drawn * 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    x ^= x >> 31;
+    std::string name = stem;
+    for (int i = 0; i < 6; ++i, x /= kTemporaryLetterCount) {
+        name += kTemporaryLetters[x % kTemporaryLetterCount];
+    }
+    return name;
+}
+
+void RemoveStaleTemporaries(const FilePlace& place)
+{
+    // A description of its own, so that the reading starts at the top.
+    const int listed = RetryInterrupted(
+        [&] { return openat(place.folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    DIR* folder = listed >= 0 ? fdopendir(listed) : nullptr;
     if (folder == nullptr) {
+        if (listed >= 0) {
+            close(listed);
+        }
         return;
     }
-    const int fd = dirfd(folder);
     while (const dirent* entry = readdir(folder)) {
         const std::string name = entry->d_name;
         struct stat found;
-        if ((isTemporaryName(name, base + kTemporaryMark)
-             || isTemporaryName(name, base + ".bak" + kTemporaryMark))
-            && fstatat(fd, name.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0
+        if ((isTemporaryName(name, place.name + kTemporaryMark)
+             || isTemporaryName(name, place.name + ".bak" + kTemporaryMark))
+            && fstatat(place.folder, name.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0
             && S_ISREG(found.st_mode)) {
-            unlinkat(fd, name.c_str(), 0);
+            unlinkat(place.folder, name.c_str(), 0);
         }
     }
     closedir(folder);
@@ -290,7 +486,7 @@ static bool writeAll(int fd, const std::string& bytes)
     size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n
-            = retryInterrupted([&] { return write(fd, bytes.data() + done, bytes.size() - done); });
+            = RetryInterrupted([&] { return write(fd, bytes.data() + done, bytes.size() - done); });
         if (n <= 0) {
             if (n == 0) {
                 errno = EIO;
@@ -302,14 +498,21 @@ static bool writeAll(int fd, const std::string& bytes)
     return true;
 }
 
+static bool regularAt(int folder, const std::string& name, struct stat& found)
+{
+    return !name.empty() && fstatat(folder, name.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0
+        && S_ISREG(found.st_mode);
+}
+
 // The bits, owner and group of `like`, else of the file replaced; a new file
 // gets NewFileMode(). Only root may give a file to another owner, and others
 // may still keep its group; where neither is allowed the file is the
 // runner's, as any file it makes.
-static int takeAttributes(int fd, const std::string& path, const std::string& like)
+static int takeAttributes(int fd, const FilePlace& place, const std::string& name,
+                          const std::string& like)
 {
     struct stat from;
-    if ((like.empty() || stat(like.c_str(), &from) != 0) && stat(path.c_str(), &from) != 0) {
+    if (!regularAt(place.folder, like, from) && !regularAt(place.folder, name, from)) {
         return fchmod(fd, NewFileMode()) == 0 ? 0 : errno;
     }
     struct stat made;
@@ -320,18 +523,38 @@ static int takeAttributes(int fd, const std::string& path, const std::string& li
     return fchmod(fd, from.st_mode & 07777) == 0 ? 0 : errno;
 }
 
-static int writeTemporary(const std::string& path, const std::string& bytes,
+// Created exclusively and never through a link, under a fresh name.
+static int createTemporary(const FilePlace& place, const std::string& name, std::string& temporary)
+{
+    for (int tries = 0; tries < 100; ++tries) {
+        const std::string candidate = temporaryName(name + kTemporaryMark);
+        const int fd = RetryInterrupted([&] {
+            return openat(place.folder,
+                          candidate.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          0600);
+        });
+        if (fd >= 0) {
+            temporary = candidate;
+            return fd;
+        }
+        if (errno != EEXIST) {
+            return -1;
+        }
+    }
+    return -1;
+}
+
+static int writeTemporary(const FilePlace& place, const std::string& name, const std::string& bytes,
                           const std::string& like, std::string& temporary)
 {
-    std::string name = path + kTemporaryMark + "XXXXXX";
-    const int fd = retryInterrupted([&] { return mkostemp(name.data(), O_CLOEXEC); });
+    const int fd = createTemporary(place, name, temporary);
     if (fd < 0) {
         return errno;
     }
-    temporary = name;
-    int failure = takeAttributes(fd, path, like);
+    int failure = takeAttributes(fd, place, name, like);
     if (failure == 0
-        && (!writeAll(fd, bytes) || retryInterrupted([&] { return fsync(fd); }) != 0)) {
+        && (!writeAll(fd, bytes) || RetryInterrupted([&] { return fsync(fd); }) != 0)) {
         failure = errno;
     }
     // Not retried: after an interrupted close the descriptor is gone already.
@@ -341,43 +564,40 @@ static int writeTemporary(const std::string& path, const std::string& bytes,
     return failure;
 }
 
-static bool renameAndSync(const std::string& from, const std::string& to, std::string& error)
+static bool renameAndSync(const FilePlace& place, const std::string& from, const std::string& to,
+                          std::string& error)
 {
-    if (retryInterrupted([&] { return rename(from.c_str(), to.c_str()); }) != 0) {
+    if (RetryInterrupted(
+            [&] { return renameat(place.folder, from.c_str(), place.folder, to.c_str()); })
+        != 0) {
         error = std::strerror(errno);
         return false;
     }
-    if (const int synced = SyncFolder(folderOf(to)); synced != 0) {
+    if (const int synced = SyncFolder(place.folder); synced != 0) {
         error = std::strerror(synced);
         return false;
     }
     return true;
 }
 
-bool ReplaceFile(const std::string& path, const std::string& bytes, std::string& error,
-                 const std::string& like)
+bool ReplaceFile(const FilePlace& place, const std::string& name, const std::string& bytes,
+                 std::string& error, const std::string& like)
 {
     std::string temporary;
-    if (const int failure = writeTemporary(path, bytes, like, temporary); failure != 0) {
-        if (!temporary.empty()) {
-            unlink(temporary.c_str());
-        }
+    if (const int failure = writeTemporary(place, name, bytes, like, temporary); failure != 0) {
         error = std::strerror(failure);
-        return false;
+    } else if (renameAndSync(place, temporary, name, error)) {
+        return true;
     }
-    if (retryInterrupted([&] { return rename(temporary.c_str(), path.c_str()); }) != 0) {
-        error = std::strerror(errno);
-        unlink(temporary.c_str());
-        return false;
+    // Gone already when only the folder's sync failed.
+    if (!temporary.empty()) {
+        unlinkat(place.folder, temporary.c_str(), 0);
     }
-    if (const int synced = SyncFolder(folderOf(path)); synced != 0) {
-        error = std::strerror(synced);
-        return false;
-    }
-    return true;
+    return false;
 }
 
-bool MoveAside(const std::string& path, const std::string& to, std::string& error)
+bool MoveAside(const FilePlace& place, const std::string& from, const std::string& to,
+               std::string& error)
 {
-    return renameAndSync(path, to, error);
+    return renameAndSync(place, from, to, error);
 }

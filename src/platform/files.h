@@ -20,45 +20,75 @@ struct FileRead {
 // and a huge or sparse file would take its size in memory. Follows links.
 FileRead ReadSmallFile(const std::string& path, size_t largest);
 
-// The file that replacing `path` must replace, so that a link there stays a
-// link: `path` itself, or, when it is a symbolic link, the file it leads to
-// (which need not exist yet, but its folder must). A link is followed only
-// to a regular file, or to none, of the link's own owner, so that a run as
-// root never replaces someone else's file through a link planted in a
-// player's folder. Returns false, with the reason in `error`, otherwise.
-bool FollowLink(const std::string& path, std::string& target, std::string& error);
+// What ReadSmallFile would find at `path`, from a look at it alone, for a
+// file that a library opens by its name: Read (with no bytes) if it is a
+// regular file of at most `largest` bytes. Follows links.
+FileRead LookAtFile(const std::string& path, size_t largest);
 
-// Makes the file's folder if needed, then holds an exclusive lock on the
-// folder until UnlockFolder, so that two processes replacing files there
-// take turns. While another process holds it, waits for up to `patienceMs`
-// milliseconds, calling `onWait` once when the wait begins; signals do not
-// cut the wait short. Returns the lock, or kFolderNotMade or kFolderBusy
-// (the lock did not come in time) with the reason in `error`; a folder that
-// cannot be locked at all (a file system without locks) is used unlocked.
-inline constexpr int kFolderNotMade = -1;
+// A file's place for a save: its folder, held open, and its name there,
+// never a link. Whatever is renamed or linked on the way afterwards, every
+// call below that takes the place works in that very folder.
+struct FilePlace {
+    int folder = -1;
+    std::string name;
+    std::string path;  // the file's path, through any link followed, for messages
+};
+
+enum class Reach {
+    Reached,
+    Refused,      // a link that may not be followed; `error` says why
+    Unreachable,  // a folder that cannot be made or opened; `error` is the system's reason
+};
+
+// Reaches the file that replacing `path` must replace, making its missing
+// folders: the path is walked one name at a time from the working folder
+// (or the root), each folder opened without following a link. A link on
+// the way, at a folder or at the file itself, is followed only to what the
+// link's own owner owns: a folder; a regular file, or none yet in a folder
+// of theirs. So a run as root never replaces someone else's file through a
+// link planted in a player's folder, while a player's own links to their
+// own folders and files work. A link at the file itself stays a link: the
+// place is the file it leads to. Release a Reached place with LeavePlace.
+Reach ReachFile(const std::string& path, FilePlace& place, std::string& error);
+void LeavePlace(FilePlace& place);
+
+// The file of that name in the place's folder, as ReadSmallFile reads it,
+// but never through a link.
+FileRead ReadPlacedFile(const FilePlace& place, const std::string& name, size_t largest);
+
+// Holds an exclusive lock on the place's folder until LeavePlace, so that
+// two processes replacing files there take turns. While another process
+// holds it, waits for up to `patienceMs` milliseconds, calling `onWait`
+// once when the wait begins; signals do not cut the wait short. Returns
+// kFolderLocked, or kFolderBusy (the lock did not come in time) with the
+// reason in `error`; a folder that cannot be locked at all (a file system
+// without locks) is used unlocked.
+inline constexpr int kFolderLocked = 0;
 inline constexpr int kFolderUnlocked = -2;
 inline constexpr int kFolderBusy = -3;
-int LockFolderOf(const std::string& path, std::string& error, int patienceMs,
-                 const std::function<void()>& onWait = {});
-void UnlockFolder(int lock);
+int LockFolder(const FilePlace& place, std::string& error, int patienceMs,
+               const std::function<void()>& onWait = {});
 
 // Removes what ReplaceFile leaves when the process is killed mid-write: the
-// regular files named after `path` or its ".bak", then ".tmp-" and six
-// letters or digits, in its folder. Call it only while holding the folder's lock, so
-// that no other run is writing them.
-void RemoveStaleTemporaries(const std::string& path);
+// regular files named after the place's file or its ".bak", then ".tmp-"
+// and six letters or digits, in its folder. Call it only while holding the
+// folder's lock, so that no other run is writing them.
+void RemoveStaleTemporaries(const FilePlace& place);
 
-// Replaces the file with `bytes` in one step: a new temporary file of a
-// unique name in the same folder (created exclusively, so a planted link is
-// never followed), written and synced, then renamed over the file and the
-// folder synced. The new file gets the permission bits, owner and group
-// (where the process may set them) of `like` when that names an existing
-// file, else of the file it replaces; a new file gets the umask's bits. On
-// failure the old file is untouched, the temporary file is removed, and
-// `error` says why. Interrupted calls are retried.
-bool ReplaceFile(const std::string& path, const std::string& bytes, std::string& error,
-                 const std::string& like = "");
+// Replaces the file `name` of the place's folder with `bytes` in one step:
+// a new temporary file of a unique name in the same folder (created
+// exclusively, so a planted link is never followed), written and synced,
+// then renamed over the file and the folder synced. The new file gets the
+// permission bits, owner and group (where the process may set them) of the
+// regular file `like` of that folder when there is one, else of the file
+// it replaces; a new file gets the umask's bits. On failure the old file is
+// untouched, the temporary file is removed, and `error` says why.
+// Interrupted calls are retried.
+bool ReplaceFile(const FilePlace& place, const std::string& name, const std::string& bytes,
+                 std::string& error, const std::string& like = "");
 
-// Renames the file to `to` in one step, replacing what was there, and syncs
-// the folder: a file too large to copy is kept aside this way.
-bool MoveAside(const std::string& path, const std::string& to, std::string& error);
+// Renames the file `from` of the place's folder to `to` there in one step,
+// replacing what was there, and syncs the folder: a file too large to copy
+// is kept aside this way.
+bool MoveAside(const FilePlace& place, const std::string& from, const std::string& to,
+               std::string& error);

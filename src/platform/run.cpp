@@ -10,14 +10,32 @@
 
 namespace {
 
-enum Phase { StartingUp, Answered, Running, Ending };
+enum Phase { StartingUp, Running, Ending };
 
 volatile sig_atomic_t phase = StartingUp;
 volatile sig_atomic_t quitSignalled = 0;
 const char* startUpMessage = "";
 void (*displayLost)() = nullptr;
 
-const int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
+// Every signal whose default ends the process and that comes from outside
+// it: a terminal's keys, kill, a closed terminal, a resource limit, a timer
+// someone else set. The faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT,
+// SIGTRAP, SIGSYS) keep their default: after one, nothing can be trusted to
+// save. SIGALRM is the start-up bound's, and SDL's shutdown's at exit;
+// SIGPIPE is ignored (WatchStartUp); the real-time signals follow.
+const int kEndingSignals[] = {SIGTERM,
+                              SIGINT,
+                              SIGHUP,
+                              SIGQUIT,
+                              SIGUSR1,
+                              SIGUSR2,
+                              SIGXCPU,
+                              SIGXFSZ,
+                              SIGVTALRM,
+                              SIGPROF,
+                              SIGPOLL,
+                              SIGPWR,
+                              SIGSTKFLT};
 
 void onEndingSignal(int number)
 {
@@ -39,10 +57,12 @@ void onStartUpTimeout(int)
 }
 
 // Installed only where the signal is at its default, as a shell leaves
-// SIGINT ignored for a background job. SDL, finding these taken, leaves
-// them alone and no longer turns them into quit events of its own. Calls
-// the signal interrupts are restarted, so that a read of an image or of the
-// settings file does not fail for it; the save retries those that are not.
+// SIGINT and SIGQUIT ignored for a background job. SDL, finding these taken,
+// leaves them alone and no longer turns them into quit events of its own.
+// Calls the signal interrupts are restarted (SA_RESTART), so that a read of
+// an image or of the settings file does not fail for it; the few that are
+// never restarted (a sleep among them) return early, and the file layer
+// retries whatever returns EINTR.
 void catchSignal(int number)
 {
     struct sigaction current;
@@ -90,6 +110,12 @@ void WatchStartUp(unsigned seconds, const char* message)
     for (int number : kEndingSignals) {
         catchSignal(number);
     }
+    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) {
+        catchSignal(number);
+    }
+    // A closed pipe or socket fails its write with EPIPE instead: standard
+    // error read by a program that has gone must not end the run unsaved.
+    signal(SIGPIPE, SIG_IGN);
     startUpMessage = message;
     signal(SIGALRM, onStartUpTimeout);
     alarm(seconds);
@@ -99,7 +125,6 @@ void DisplayAnswered()
 {
     alarm(0);
     signal(SIGALRM, SIG_DFL);
-    phase = Answered;
 }
 
 void RunStarted(void (*onDisplayLost)())

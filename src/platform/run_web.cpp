@@ -26,3 +26,8 @@ void RunStarted(void (*)())
 void RunEnding()
 {
 }
+
+bool QuitSignalled()
+{
+    return false;
+}

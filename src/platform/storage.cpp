@@ -1,8 +1,9 @@
 // The desktop's disk: new files as the umask allows, folders synced.
 #include "platform/storage.h"
 
+#include "platform/retry.h"
+
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,21 +15,11 @@ mode_t NewFileMode()
 }
 
 // Some file systems cannot sync a folder; the rename has happened by then,
-// so only a real I/O error counts. A signal may interrupt either call.
-int SyncFolder(const std::string& folder)
+// so only a real I/O error counts.
+int SyncFolder(int folder)
 {
-    int fd;
-    do {
-        fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
+    if (RetryInterrupted([&] { return fsync(folder); }) == 0 || errno != EIO) {
         return 0;
     }
-    int synced;
-    do {
-        synced = fsync(fd);
-    } while (synced != 0 && errno == EINTR);
-    const int failure = synced == 0 || errno != EIO ? 0 : errno;
-    close(fd);
-    return failure;
+    return EIO;
 }

@@ -3,12 +3,11 @@
 // Used by files.cpp alone.
 #pragma once
 
-#include <string>
 #include <sys/types.h>
 
 // The permission bits a newly made file gets.
 mode_t NewFileMode();
 
-// Makes a replacement in the folder last: the desktop syncs the folder, the
-// browser copies it to IndexedDB. Returns 0 or an errno value.
-int SyncFolder(const std::string& folder);
+// Makes a replacement in the open folder last: the desktop syncs the
+// folder, the browser copies it to IndexedDB. Returns 0 or an errno value.
+int SyncFolder(int folder);

@@ -12,7 +12,7 @@ mode_t NewFileMode()
     return 0644;
 }
 
-int SyncFolder(const std::string&)
+int SyncFolder(int)
 {
     tolvane_persist_files();
     return 0;

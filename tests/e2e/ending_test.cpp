@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -20,25 +21,39 @@ namespace {
 
 using namespace std::chrono_literals;
 
-enum class Ending { Escape, WindowClose, Term, Interrupt, HangUp, DisplayGone };
+enum class Ending { Escape, WindowClose, Signal, DisplayGone };
 
 struct EndingCase {
     Ending ending;
     const char* name;
+    int signal;  // for Ending::Signal
     int status;
+    bool saved;  // else the file keeps what it held
 };
 
 // F is pressed first, so the file shows whether this run's settings reached
-// it; the best score it held must survive as well.
+// it; the best score it held must survive as well. Every signal that would
+// end the process by default and comes from outside it ends the run as
+// SIGTERM does, but for SIGALRM, kept for the start-up bound and SDL's
+// shutdown; SIGPIPE is ignored, and Esc ends that run.
 TEST(Endings, EachWayOfEndingSavesTheSettings)
 {
     const EndingCase cases[] = {
-        {Ending::Escape, "Escape", 0},
-        {Ending::WindowClose, "the window's close", 0},
-        {Ending::Term, "SIGTERM", 0},
-        {Ending::Interrupt, "SIGINT", 0},
-        {Ending::HangUp, "SIGHUP", 0},
-        {Ending::DisplayGone, "the X server ending", 1},
+        {Ending::Escape, "Escape", 0, 0, true},
+        {Ending::WindowClose, "the window's close", 0, 0, true},
+        {Ending::Signal, "SIGTERM", SIGTERM, 0, true},
+        {Ending::Signal, "SIGINT", SIGINT, 0, true},
+        {Ending::Signal, "SIGHUP", SIGHUP, 0, true},
+        {Ending::Signal, "SIGQUIT", SIGQUIT, 0, true},
+        {Ending::Signal, "SIGUSR1", SIGUSR1, 0, true},
+        {Ending::Signal, "SIGUSR2", SIGUSR2, 0, true},
+        {Ending::Signal, "SIGXCPU", SIGXCPU, 0, true},
+        {Ending::Signal, "SIGPROF", SIGPROF, 0, true},
+        {Ending::Signal, "SIGRTMIN", SIGRTMIN, 0, true},
+        {Ending::Signal, "SIGRTMAX", SIGRTMAX, 0, true},
+        {Ending::Signal, "SIGPIPE, then Escape", SIGPIPE, 0, true},
+        {Ending::Signal, "SIGALRM", SIGALRM, 128 + SIGALRM, false},
+        {Ending::DisplayGone, "the X server ending", 0, 1, true},
     };
     for (const EndingCase& c : cases) {
         std::optional<XServer> display;
@@ -56,21 +71,18 @@ TEST(Endings, EachWayOfEndingSavesTheSettings)
         case Ending::WindowClose:
             Shell("xdotool windowactivate --sync " + window + " key alt+F4");
             break;
-        case Ending::Term:
-            game.signal(SIGTERM);
-            break;
-        case Ending::Interrupt:
-            game.signal(SIGINT);
-            break;
-        case Ending::HangUp:
-            game.signal(SIGHUP);
+        case Ending::Signal:
+            game.signal(c.signal);
+            if (c.signal == SIGPIPE) {
+                game.hold("Escape");
+            }
             break;
         case Ending::DisplayGone:
             display.reset();
             break;
         }
         EXPECT_EQ(game.waitForExit(5s), c.status) << c.name << ": " << game.standardError();
-        EXPECT_EQ(sandbox.readSettings(), "1\n1\n31\n") << c.name;
+        EXPECT_EQ(sandbox.readSettings(), c.saved ? "1\n1\n31\n" : "0\n1\n31\n") << c.name;
         if (c.ending == Ending::DisplayGone) {
             EXPECT_NE(game.standardError().find("\nThe display went away; the settings were saved "
                                                 "to data/config/config.dat.\n"),
@@ -135,15 +147,37 @@ TEST(Endings, ADisplayThatNeverAnswersEndsStartUpWithinItsBound)
                   "\nUnable to make the SDL window. Sorry, but you are finished here.\n");
         EXPECT_EQ(sandbox.readSettings(), settings);
     }
-    {
-        // Asked to end meanwhile, it ends at once: there is nothing to save.
-        Sandbox sandbox;
-        sandbox.writeSettings(settings);
-        GameRun game(sandbox, {{"DISPLAY", silent.name()}});
-        EXPECT_EQ(game.waitForExit(1s), -1) << "the display never answered, yet it ended";
-        game.signal(SIGTERM);
-        EXPECT_EQ(game.waitForExit(2s), 128 + SIGTERM);
-        EXPECT_EQ(sandbox.readSettings(), settings);
+}
+
+// Before play begins there is nothing to save: every ending signal ends the
+// run at once, with the signal's own status, wherever the start is held up:
+// on a display that never answers, or, the window open, on a fontconfig
+// file that is a FIFO.
+TEST(Endings, EveryEndingSignalBeforePlayEndsTheRunAtOnce)
+{
+    SilentDisplay silent;
+    ASSERT_FALSE(silent.name().empty());
+    const std::string settings = "1\n0\n12\n";
+    const int signals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2};
+    for (bool windowOpen : {false, true}) {
+        for (int number : signals) {
+            SCOPED_TRACE(std::string(windowOpen ? "window open, " : "no answer, ")
+                         + strsignal(number));
+            Sandbox sandbox;
+            sandbox.writeSettings(settings);
+            const fs::path fifo = sandbox.root() / "fonts.conf";
+            ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+            GameRun game(sandbox,
+                         windowOpen ? GameRun::Env{{"FONTCONFIG_FILE", fifo.string()}}
+                                    : GameRun::Env{{"DISPLAY", silent.name()}});
+            if (windowOpen) {
+                ASSERT_FALSE(game.waitForWindow().empty()) << game.standardError();
+            }
+            EXPECT_EQ(game.waitForExit(1s), -1) << "the start was not held up, yet it ended";
+            game.signal(number);
+            EXPECT_EQ(game.waitForExit(2s), 128 + number);
+            EXPECT_EQ(sandbox.readSettings(), settings);
+        }
     }
 }
 

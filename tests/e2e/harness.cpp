@@ -387,9 +387,10 @@ GameRun::GameRun(const Sandbox& sandbox, const Env& env, Binary binary)
                 unsetenv(name.c_str());
             }
         }
-        // Started from a test, SIGINT may be ignored; put it back as a
-        // terminal would have it.
+        // Started from a test, SIGINT and SIGQUIT may be ignored; put them
+        // back as a terminal would have them.
         ::signal(SIGINT, SIG_DFL);
+        ::signal(SIGQUIT, SIG_DFL);
         execl(program, program, static_cast<char*>(nullptr));
         _exit(127);
     }

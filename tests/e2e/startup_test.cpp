@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -463,6 +464,122 @@ TEST(Startup, NoKindOrSizeOfSettingsFileHoldsTheGameUp)
     }
 }
 
+// A run as root (sudo) in a player's folder where the player planted links
+// at data/config or at data to folders of root's: the game plays, then
+// leaves root's folders as they were and says why; a link of the player's
+// to a folder of their own is saved through.
+TEST(Startup, ARunAsRootSavesThroughThePlayersLinksToTheirOwnFoldersOnly)
+{
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to run the game in another user's folder";
+    }
+    const uid_t player = 12345;
+    const std::string refused = "\nCan't save the settings to data/config/config.dat: ";
+    const struct {
+        const char* what;
+        const char* link;    // the player's, under the player's folder
+        const char* target;  // what it leads to, under the player's folder
+        int status;
+        std::string said;
+        const char* written;  // where the settings go, or nullptr
+    } cases[] = {
+        {"data/config to a folder of root's",
+         "data/config",
+         "victim",
+         1,
+         refused + "data/config is a link to ",
+         nullptr},
+        {"data to a folder of root's",
+         "data",
+         "victim",
+         1,
+         refused + "data is a link to ",
+         nullptr},
+        {"data/config to a folder of the player's", "data/config", "own", 0, "", "own/config.dat"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sandbox sandbox;
+        const fs::path home = sandbox.root();
+        const fs::path victim = home / "victim";
+        fs::create_directories(victim / "config");
+        fs::copy(home / "data/art", victim / "art", fs::copy_options::recursive);
+        fs::permissions(victim, fs::perms::owner_all);
+        for (const fs::path& file : {victim / "config.dat", victim / "config/config.dat"}) {
+            std::ofstream(file) << "SECRET\n";
+            fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+        }
+        fs::create_directories(home / "own");
+        fs::remove_all(home / c.link);
+        fs::create_symlink(home / c.target, home / c.link);
+        for (const fs::path& mine : {home, home / "data", home / c.link, home / "own"}) {
+            ASSERT_EQ(lchown(mine.c_str(), player, player), 0) << mine;
+        }
+        GameRun game(sandbox);
+        ASSERT_FALSE(game.waitForWindow().empty()) << game.standardError();
+        game.hold("Escape");
+        EXPECT_EQ(game.waitForExit(), c.status);
+        const std::string err = game.standardError();
+        EXPECT_EQ(err.rfind(c.said, 0), 0u) << err;
+        if (c.status != 0) {
+            EXPECT_TRUE(err.ends_with("/victim, which belongs to another user, so it was left as "
+                                      "it was.\n"))
+                << err;
+        }
+        std::vector<std::string> inVictim;
+        for (const auto& entry : fs::recursive_directory_iterator(victim)) {
+            if (entry.path().filename() != "art"
+                && entry.path().parent_path().filename() != "art") {
+                inVictim.push_back(fs::relative(entry.path(), victim).string());
+            }
+        }
+        std::sort(inVictim.begin(), inVictim.end());
+        EXPECT_EQ(inVictim,
+                  (std::vector<std::string>{"config", "config.dat", "config/config.dat"}));
+        for (const fs::path& file : {victim / "config.dat", victim / "config/config.dat"}) {
+            std::ifstream in(file);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "SECRET\n") << file;
+        }
+        if (c.written != nullptr) {
+            std::ifstream saved(home / c.written);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), "0\n1\n0\n");
+        }
+    }
+}
+
+// Whatever stands at the font's own path, the start goes on with the face
+// fontconfig matches: only a regular file of a font's size is opened, and
+// a FIFO there is never opened to wait on.
+TEST(Startup, AFontPathThatIsNotASmallRegularFileFallsBackToFontconfig)
+{
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+    } cases[] = {
+        {"a FIFO", [](const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+        {"a folder", [](const fs::path& path) { fs::create_directory(path); }},
+        {"a link to a device", [](const fs::path& path) { fs::create_symlink("/dev/zero", path); }},
+        {"a sparse file of 3 GB",
+         [](const fs::path& path) {
+             std::ofstream{path};
+             fs::resize_file(path, 3ull << 30);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sandbox sandbox;
+        const fs::path fonts = sandbox.root() / "c:/windows/fonts";
+        fs::create_directories(fonts);
+        c.make(fonts / "COURBD.TTF");
+        GameRun game(sandbox);
+        ASSERT_FALSE(game.waitForWindow().empty()) << game.standardError();
+        game.hold("Escape");
+        EXPECT_EQ(game.waitForExit(5s), 0) << "held up by the font";
+        EXPECT_EQ(game.standardError(), "");
+        EXPECT_EQ(sandbox.readSettings(), "0\n1\n0\n");
+    }
+}
+
 // An image that is not a small regular PNG file ends the start with its
 // reason, at once and in little memory: no decoder other than PNG's sees it,
 // and a FIFO is never opened to wait on.
@@ -482,6 +599,7 @@ TEST(Startup, AnImageThatIsNotASmallRegularPngEndsTheStartWithItsReason)
         {"a GIF claiming 16384 x 16384", bytes(CraftedGif(16384, 16384)), "not a PNG picture"},
         {"a JPEG claiming 16000 x 16000", bytes(CraftedJpeg(16000, 16000)), "not a PNG picture"},
         {"a PNG cut short", CutInHalf, "a PNG picture cut short or damaged"},
+        {"a PNG with its first byte changed", ChangeFirstByte, "not a PNG picture"},
         {"a FIFO",
          [](const fs::path& path) {
              fs::remove(path);

@@ -54,6 +54,7 @@ TEST(WindowIcon, TheWindowShowsTheIconAndABadOrMissingOneChangesNothingElse)
          }},
         {"a GIF claiming 16384 x 16384", bytes(CraftedGif(16384, 16384))},
         {"a PNG cut short", CutInHalf},
+        {"a PNG with its first byte changed", ChangeFirstByte},
         {"a FIFO",
          [](const fs::path& path) {
              fs::remove(path);

@@ -46,3 +46,13 @@ inline void CutInHalf(const std::filesystem::path& path)
     in.close();
     std::ofstream(path, std::ios::binary) << whole.substr(0, whole.size() / 2);
 }
+
+// Changes the first byte of the file at `path` and nothing else: a real
+// PNG's chunks, whole, behind a signature that is not PNG's.
+inline void ChangeFirstByte(const std::filesystem::path& path)
+{
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    const char first = char(file.get());
+    file.seekp(0);
+    file.put(char(first ^ 0x01));
+}

@@ -151,6 +151,12 @@ TEST_F(Images, WhatIsNotASmallRegularPngFileIsRefusedBeforeItIsDecoded)
              CutInHalf(path);
          },
          "a PNG picture cut short or damaged"},
+        {"a PNG with its first byte changed",
+         [this](const fs::path& path) {
+             fs::rename(writeImage("whole.png", 64, 64), path);
+             ChangeFirstByte(path);
+         },
+         "not a PNG picture"},
         {"a PNG file of 17 MB",
          [this](const fs::path& path) {
              fs::rename(writeImage("whole.png", 8, 8), path);

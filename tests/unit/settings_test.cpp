@@ -565,6 +565,109 @@ TEST_F(SettingsFile, EachKindAndSizeOfFileIsReadAndReplacedWithoutBlockingOrRead
     }
 }
 
+// A link at a folder on the way to the settings file is followed only to a
+// folder of the link's own owner: a player's own links to their own folders
+// work, while a run as root (sudo) in a player's folder leaves a folder of
+// root's, reached through a link the player planted, as it was.
+TEST_F(SettingsFile, ALinkAtAFolderOnTheWayIsFollowedOnlyToAFolderOfItsOwner)
+{
+    const bool root = geteuid() == 0;
+    const uid_t player = root ? 65534 : geteuid();
+    // Folders under `at`: "player" (the player's folder), "own" (another of
+    // theirs), "victim" (root's, or the runner's own), "roots-link".
+    const struct {
+        const char* what;
+        bool rootOnly;
+        const char* link;    // the player's link, under player/
+        const char* target;  // what it leads to, under `at`
+        bool saved;
+        const char* said;     // the end of the error
+        const char* written;  // the file written, under `at`, or the one left alone
+    } cases[] = {
+        {"data/config to a folder of the player's",
+         false,
+         "data/config",
+         "own",
+         true,
+         "",
+         "own/config.dat"},
+        {"data to a folder of the player's",
+         false,
+         "data",
+         "own",
+         true,
+         "",
+         "own/config/config.dat"},
+        {"data/config to a folder of root's",
+         true,
+         "data/config",
+         "victim",
+         false,
+         "/victim, which belongs to another user, so it was left as it was",
+         "victim/config.dat"},
+        {"data to a folder of root's",
+         true,
+         "data",
+         "victim",
+         false,
+         "/victim, which belongs to another user, so it was left as it was",
+         "victim/config/config.dat"},
+        {"data/config to root's own link to root's folder",
+         true,
+         "data/config",
+         "roots-link",
+         false,
+         "/victim, which belongs to another user, so it was left as it was",
+         "victim/config.dat"},
+        {"data/config to nothing",
+         false,
+         "data/config",
+         "none",
+         false,
+         "/none, which cannot be reached (No such file or directory), so it was left as it was",
+         "none"},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        if (c.rootOnly && !root) {
+            continue;
+        }
+        SCOPED_TRACE(c.what);
+        const fs::path at = folder / std::to_string(index++);
+        fs::create_directories(at / "player");
+        if (std::string(c.link) != "data") {
+            fs::create_directories(at / "player/data");
+        }
+        fs::create_directories(at / "own/config");
+        fs::create_directories(at / "victim/config");
+        std::ofstream(at / "victim/config.dat") << "precious\n";
+        std::ofstream(at / "victim/config/config.dat") << "precious\n";
+        fs::create_symlink(at / "victim", at / "roots-link");
+        fs::create_symlink(at / c.target, at / "player" / c.link);
+        for (const fs::path& mine : {at / "player",
+                                     at / "player/data",
+                                     at / "player" / c.link,
+                                     at / "own",
+                                     at / "own/config"}) {
+            ASSERT_EQ(lchown(mine.c_str(), player, player), 0) << mine;
+        }
+        const ChildSave result = loadAndSaveInChild(at / "player/data/config/config.dat", 7);
+        ASSERT_TRUE(result.finished) << "blocked, ran out of memory or crashed";
+        EXPECT_EQ(result.saved, c.saved) << result.error;
+        EXPECT_TRUE(result.error.ends_with(c.said)) << result.error;
+        EXPECT_EQ(linkOf(at / "player" / c.link), at / c.target);
+        if (c.saved) {
+            EXPECT_EQ(contents(at / c.written), "0\n1\n7\n");
+        } else {
+            EXPECT_FALSE(fs::exists(at / "none"));
+            EXPECT_EQ(contents(at / "victim/config.dat"), "precious\n");
+            EXPECT_EQ(contents(at / "victim/config/config.dat"), "precious\n");
+            EXPECT_TRUE(othersIn(at / "victim", {"config.dat", "config"}).empty());
+            EXPECT_TRUE(othersIn(at / "victim/config", {"config.dat"}).empty());
+        }
+    }
+}
+
 // A save killed mid-write leaves its temporary file; the next save removes
 // it, and nothing but the game's own names and regular files: a player's
 // own files beside the settings stay, whatever they are called.
@@ -677,9 +780,9 @@ TEST_F(SettingsFile, ARunAsRootKeepsTheFilesOwnerAndGroup)
 }
 
 // Another program holds the folder's lock: the save waits for it, through
-// signals that interrupt the wait (caught without SA_RESTART, as the game's
-// are), never writes meanwhile, and then keeps the better best score; or it
-// gives up once its patience is out and leaves the file as it was.
+// signals that interrupt the wait (caught here without SA_RESTART, harsher
+// than the game's own handlers, which ask for it), never writes meanwhile, and then keeps the
+// better best score; or it gives up once its patience is out and leaves the file as it was.
 TEST_F(SettingsFile, AHeldLockIsWaitedForWithinItsBoundAndNeverWrittenThrough)
 {
     const struct {
