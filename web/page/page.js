@@ -38,6 +38,19 @@
     watchPadStart();
   }
 
+  // A file of this build that failed to compile or to load: the service
+  // worker drops its copy, so that the next start fetches it again.
+  function damaged(name) {
+    var worker = navigator.serviceWorker && navigator.serviceWorker.controller;
+    if (!worker) {
+      stop('Tolvane could not be loaded: ' + name + ' did not arrive whole; reload to try again.');
+      return;
+    }
+    worker.postMessage({drop: name});
+    console.warn(name + ' failed to compile or to load; its kept copy is dropped.');
+    stop('This copy of the game is damaged: reload to fetch it again.');
+  }
+
   function startAgain() {
     location.reload();
   }
@@ -76,6 +89,7 @@
       saved.then(function() {
         stop('The game has ended. Your best score is saved.', true);
       }, function(error) {
+        // The store's reasons are words without a full stop of their own.
         stop('The game has ended. The best score could not be kept: ' + error.message + '.', true);
       });
     },
@@ -83,8 +97,11 @@
     onTolvanePaused: function(paused) {
       cue.hidden = !paused || ended;
     },
+    // The game's own words when it said any; the browser's are for the
+    // console.
     onAbort: function(what) {
-      stop('The game stopped: ' + (errorLines.join('\n') || what));
+      console.warn('The game stopped:', what);
+      stop(errorLines.join('\n') || 'The game stopped on an error of its own.');
     },
     tolvaneNotice: note,
   };
@@ -160,7 +177,13 @@
   window.addEventListener('blur', function() { Module.tolvanePageBlurred = true; });
 
   window.addEventListener('error', function(event) {
-    stop('The game stopped: ' + (event.message || 'an error in the page'));
+    var script = event.filename && document.querySelector('script[src="' + event.filename + '"]');
+    if (script && script.dataset.loading) {
+      damaged(script.dataset.name);
+      return;
+    }
+    console.warn('The game stopped:', event.message);
+    stop('The game stopped on an error in the page.');
   });
 
   if (typeof WebAssembly !== 'object') {
@@ -190,10 +213,21 @@
     }
   }
 
-  // The body of `name`, counted as it arrives, as a stream.
+  // An error whose message is words for the page to show as they are.
+  function shown(text) {
+    var error = new Error(text);
+    error.shown = true;
+    return error;
+  }
+
+  // The body of `name`, counted as it arrives, as a stream. A file the
+  // service worker could not give whole comes with its words.
   function counted(name) {
     return fetch(name).then(function(response) {
-      if (!response.ok) throw new Error('HTTP ' + response.status);
+      if (response.headers.get('Tolvane-Damaged')) {
+        return response.text().then(function(text) { throw shown(text); });
+      }
+      if (!response.ok) throw new Error('the server answered ' + response.status);
       var reader = response.body.getReader();
       return new ReadableStream({
         pull: function(controller) {
@@ -211,9 +245,19 @@
     });
   }
 
+  // A fetch rejects with the browser's words: a failed download is said as
+  // one, and they go to the console.
   function failed(name) {
     return function(error) {
-      stop('Tolvane could not be loaded: ' + name + ' did not download (' + error.message + ').');
+      if (error.shown) {
+        stop(error.message);
+      } else if (/^the server answered/.test(error.message)) {
+        stop('Tolvane could not be loaded: ' + name + ' did not download (' + error.message + ').');
+      } else {
+        console.warn(name + ' did not download:', error);
+        stop('Tolvane could not be loaded: ' + name + ' did not download; check the network ' +
+             'and reload.');
+      }
       throw error;
     };
   }
@@ -232,19 +276,30 @@
     var script = document.createElement('script');
     script.src = URL.createObjectURL(new Blob([source], {type: 'text/javascript'}));
     script.dataset.name = name;
+    script.dataset.loading = 'yes';  // until it has run: an error then is a damaged file
     return new Promise(function(resolve) {
-      script.onload = resolve;
+      script.onload = function() {
+        delete script.dataset.loading;
+        resolve();
+      };
       document.body.appendChild(script);
     });
   }
 
-  var compiled = counted('tolvane.wasm').then(function(stream) {
+  var compiled = counted('tolvane.wasm').catch(failed('tolvane.wasm')).then(function(stream) {
     return WebAssembly.compileStreaming(
-        new Response(stream, {headers: {'Content-Type': 'application/wasm'}}));
-  }).catch(failed('tolvane.wasm'));
+        new Response(stream, {headers: {'Content-Type': 'application/wasm'}}))
+        .catch(function(error) {
+          damaged('tolvane.wasm');
+          throw error;
+        });
+  });
   var data = bytes('tolvane.data');
   var dataLoader = text('data.js');
   var game = text('tolvane.js');
+  // A failure is said once, by failed() or damaged(); those awaited later
+  // are not left unhandled meanwhile.
+  [compiled, data, dataLoader, game].forEach(function(p) { p.catch(function() {}); });
 
   Module.instantiateWasm = function(imports, receive) {
     compiled.then(function(module) {
@@ -252,7 +307,7 @@
         receive(instance, module);
       });
     }).catch(function(error) {
-      stop('The game stopped: ' + error.message);
+      if (!ended) damaged('tolvane.wasm');
     });
     return {};
   };
