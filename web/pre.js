@@ -47,6 +47,14 @@ function tolvaneSettingsFormat() {
   };
 }
 
+// Whether the game opened its screen full screen, as its settings asked
+// (src/game/startup.cpp), or null before it has opened one: the page can
+// show it so only in answer to the player.
+Module['tolvaneAskedFullScreen'] = function() {
+  var screen = SDL.screen && SDL.surfaces[SDL.screen];
+  return screen ? (screen.flags & 0x800000) !== 0 : null;
+};
+
 // The settings file's text as the game last wrote it, or null.
 Module['tolvaneReadSettings'] = function() {
   try {

@@ -110,14 +110,15 @@
   // F's choice, saved, is for the next start, as on the desktop; browsers
   // allow full screen only in answer to the player, so it comes with the
   // first key or click.
+  // The game says whether its settings asked for it, once it has opened its
+  // screen.
   function armFullScreenChoice() {
-    var settings = Module.tolvaneReadSettings && Module.tolvaneReadSettings();
-    if (!settings || settings.split('\n')[0].trim() !== '1') return;
     function go(event) {
-      if (event.type === 'keydown' && event.key === 'Escape') return;
+      var asked = Module.tolvaneAskedFullScreen();
+      if (asked === null || (event.type === 'keydown' && event.key === 'Escape')) return;
       document.removeEventListener('keydown', go, true);
       canvas.removeEventListener('mousedown', go, true);
-      showFullScreen();
+      if (asked) showFullScreen();
     }
     document.addEventListener('keydown', go, true);
     canvas.addEventListener('mousedown', go, true);
