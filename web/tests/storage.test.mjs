@@ -31,12 +31,15 @@ after(async () => { await server.close(); });
 
 const start = (browser, problems) => startAt(browser, problems, server.url);
 
-// What a new tab finds stored: the settings file the game reads at start.
-async function storedBest(browser, problems) {
+// What a new tab finds stored: the best score of the settings file the
+// game reads at start, and the keys of the store once it has started (its
+// own close saves again).
+async function storedAtStart(browser, problems) {
   const page = await start(browser, problems);
   const text = await page.evaluate(() => Module.tolvaneReadSettings());
+  const keys = Object.keys(await storedRecords(page));
   await page.close();
-  return text === null ? null : bestOf(text);
+  return {best: text === null ? null : bestOf(text), keys};
 }
 
 // Tab B opens first and never plays; tab A then scores and pauses, so that
@@ -84,9 +87,10 @@ for (const order of orders) {
         }
       }
       // Read before the tabs left open are closed, which would save again.
-      assert.equal(await storedBest(browser, problems), line[1], 'tab A\'s best score is stored');
+      const found = await storedAtStart(browser, problems);
+      assert.equal(found.best, line[1], 'tab A\'s best score is stored');
       // Every tab's copy has been folded into the one settings record.
-      assert.deepEqual(Object.keys(await storedRecords(other)), [SETTINGS], 'no copy is left');
+      assert.deepEqual(found.keys, [SETTINGS], 'no copy is left');
     });
   });
 }
