@@ -113,16 +113,16 @@ var tolvaneStore = (function() {
     return {settings: state, keptAside: keptAside};
   }
 
-  // Runs `body(store, later, commit)` in one readwrite transaction, created
-  // at once; resolves with its result once the transaction has completed,
+  // Runs `body(store, later, commit)` in one transaction (readwrite unless
+  // `mode` says otherwise), created at once; resolves with its result once the transaction has completed,
   // rejects on any error or abort (a full quota aborts it). `later(fn)`
   // wraps a request's callback so that an exception there aborts the
   // transaction with that reason; `commit()` after the last request commits
   // at once, rather than when the page next idles: a closing page never
   // does, and its uncommitted writes are dropped. Throws when the
   // connection cannot start one.
-  function run(connection, body) {
-    var tx = connection.transaction([STORE], 'readwrite');
+  function run(connection, body, mode) {
+    var tx = connection.transaction([STORE], mode || 'readwrite');
     return new Promise(function(resolve, reject) {
       var failure = null;
       var result;
@@ -259,14 +259,33 @@ var tolvaneStore = (function() {
     });
   }
 
-  var opening = open();
+  // What start-up finds, read at once, while the code downloads: most starts
+  // need nothing more, and the game's start waits for no write.
+  var early = open().then(function(opened) {
+    db = opened;
+    var found = {};
+    return run(db, function(store, later, commit) {
+      readSettings(store, later, commit, function(settings, copies) {
+        found = {settings: settings, copies: copies};
+      });
+    }, 'readonly').then(function() { return found; });
+  });
+  early.catch(function() {});  // start() says why
 
   // Start-up, once the game's `format` is there: {settings: the bytes the
-  // game reads or null, notice: what to say once, or ''}.
+  // game reads or null, notice: what to say once, or ''}. Only copies to
+  // fold in or a record to keep aside take a write, which reads the store
+  // again.
   function start(given) {
     format = given;
-    return opening.then(function(opened) {
-      db = opened;
+    return early.then(function(read) {
+      if (read.copies.length === 0) {
+        var contents = read.settings === undefined ? null : contentsOf(read.settings);
+        var answer = format.fold(contents, null);
+        if ((contents !== null || read.settings === undefined) && !answer.keepAside) {
+          return {settings: answer.settings, notice: ''};
+        }
+      }
       var found = {settings: null, notice: ''};
       return transaction(function(store, later, commit) {
         readSettings(store, later, commit, function(settings, copies) {
