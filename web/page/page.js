@@ -49,6 +49,7 @@
     worker.postMessage({drop: name});
     console.warn(name + ' failed to compile or to load; its kept copy is dropped.');
     stop('This copy of the game is damaged: reload to fetch it again.');
+    keepOffline();
   }
 
   function startAgain() {
@@ -251,7 +252,10 @@
   function failed(name) {
     return function(error) {
       if (error.shown) {
+        // The host may have a newer build by now: it takes over for the
+        // next start.
         stop(error.message);
+        keepOffline();
       } else if (/^the server answered/.test(error.message)) {
         stop('Tolvane could not be loaded: ' + name + ' did not download (' + error.message + ').');
       } else {
