@@ -114,13 +114,13 @@ var tolvaneStore = (function() {
   }
 
   // Runs `body(store, later, commit)` in one transaction (readwrite unless
-  // `mode` says otherwise), created at once; resolves with its result once the transaction has completed,
-  // rejects on any error or abort (a full quota aborts it). `later(fn)`
-  // wraps a request's callback so that an exception there aborts the
-  // transaction with that reason; `commit()` after the last request commits
-  // at once, rather than when the page next idles: a closing page never
-  // does, and its uncommitted writes are dropped. Throws when the
-  // connection cannot start one.
+  // `mode` says otherwise), created at once; resolves with its result once
+  // the transaction has completed, rejects on any error or abort (a full
+  // quota aborts it). `later(fn)` wraps a request's callback so that an
+  // exception there aborts the transaction with that reason; `commit()`
+  // after the last request commits at once, rather than when the page next
+  // idles: a closing page never does, and its uncommitted writes are
+  // dropped. Throws when the connection cannot start one.
   function run(connection, body, mode) {
     var tx = connection.transaction([STORE], mode || 'readwrite');
     return new Promise(function(resolve, reject) {
