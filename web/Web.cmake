@@ -3,6 +3,8 @@
 set(library "${CMAKE_CURRENT_LIST_DIR}/library.js")
 set(pre "${CMAKE_CURRENT_LIST_DIR}/pre.js")
 set_target_properties(tolvane PROPERTIES LINK_DEPENDS "${library};${pre}" SUFFIX ".js")
+# The settings file's reading and merge, for the page's store (pre.js).
+target_sources(tolvane PRIVATE "${PROJECT_SOURCE_DIR}/src/game/settings_web.cpp")
 target_link_options(tolvane PRIVATE
   # SDL_Delay (the frame loop's pacing) and the font's loading yield to the
   # browser; without it SDL_Delay aborts on the main thread.

@@ -89,33 +89,54 @@ void loadSettingsFile(Game& game, const std::string& path)
     }
 }
 
-// The best score a file on disk holds, if it holds one, and whether the
-// whole file is three good values and nothing but white space besides.
+// The values a text holds, how many were read, and whether the whole text
+// is three good values and nothing but white space besides.
 struct OnDisk {
-    bool hasBest = false;
-    int32_t best = 0;
+    StoredValues values;
+    int count = 0;
     bool clean = false;
 };
 
 static OnDisk readOnDisk(const std::string& bytes)
 {
     std::istringstream in(bytes);
-    StoredValues read;
-    const int count = readValues(in, read);
     OnDisk disk;
-    disk.hasBest = count == 3;
-    disk.best = read.highScore;
+    disk.count = readValues(in, disk.values);
     in >> std::ws;
-    disk.clean = count == 3 && in.peek() == std::char_traits<char>::eof();
+    disk.clean = disk.count == 3 && in.peek() == std::char_traits<char>::eof();
     return disk;
 }
 
-// This run's flags, and the higher of the two best scores.
-static std::string settingsText(const Game& game, int32_t best)
+bool readSettingsText(const std::string& bytes, Game& game)
 {
+    const OnDisk disk = readOnDisk(bytes);
+    if (disk.clean) {
+        game.fullscreen = disk.values.fullscreen;
+        game.spareFlag = disk.values.spareFlag;
+        game.highScore = disk.values.highScore;
+    }
+    return disk.clean;
+}
+
+// A file too large to read was not read at start either, so it holds no
+// best score of this run's.
+SettingsMerge mergeSettings(const FileRead& stored, const Game& game)
+{
+    SettingsMerge merged;
+    int32_t best = game.highScore;
+    if (stored.status == FileRead::Read) {
+        const OnDisk disk = readOnDisk(stored.bytes);
+        if (disk.count == 3 && disk.values.highScore > best) {
+            best = disk.values.highScore;
+        }
+        merged.keepAside = !disk.clean;
+    } else if (stored.status == FileRead::TooLarge) {
+        merged.keepAside = true;
+    }
     std::ostringstream text;
     writeValues(text, {game.fullscreen, game.spareFlag, best});
-    return text.str();
+    merged.text = text.str();
+    return merged;
 }
 
 static const char* const kLeftAlone = ", so it was left as it was";
@@ -143,33 +164,21 @@ static bool replaceUnderLock(const Game& game, const FilePlace& place, std::stri
                              std::string* kept)
 {
     const FileRead now = ReadPlacedFile(place, place.name, kLargestSettingsFile);
-    switch (now.status) {
-    case FileRead::Unreadable:
+    if (now.status == FileRead::Unreadable) {
         error = std::string("it cannot be read (") + std::strerror(now.error) + ")" + kLeftAlone;
         return false;
-    case FileRead::NotRegular:
+    }
+    if (now.status == FileRead::NotRegular) {
         error = std::string("it is ") + now.kind + ", not a regular file" + kLeftAlone;
         return false;
-    case FileRead::TooLarge:
-        // Not read at start either, so it holds no best score of this run's.
-        if (!keepAside(now, place, error, kept)) {
-            return false;
-        }
-        return ReplaceFile(
-            place, place.name, settingsText(game, game.highScore), error, place.name + ".bak");
-    case FileRead::Read: {
-        const OnDisk disk = readOnDisk(now.bytes);
-        const int32_t best
-            = disk.hasBest && disk.best > game.highScore ? disk.best : game.highScore;
-        if (!disk.clean && !keepAside(now, place, error, kept)) {
-            return false;
-        }
-        return ReplaceFile(place, place.name, settingsText(game, best), error);
     }
-    case FileRead::Missing:
-        break;
+    const SettingsMerge merged = mergeSettings(now, game);
+    if (merged.keepAside && !keepAside(now, place, error, kept)) {
+        return false;
     }
-    return ReplaceFile(place, place.name, settingsText(game, game.highScore), error);
+    // A file renamed aside still gives the new one its permissions.
+    const std::string like = now.status == FileRead::TooLarge ? place.name + ".bak" : "";
+    return ReplaceFile(place, place.name, merged.text, error, like);
 }
 
 bool saveSettingsFile(const Game& game, const std::string& path, std::string& error,

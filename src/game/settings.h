@@ -7,6 +7,8 @@
 #include <iosfwd>
 #include <string>
 
+#include "platform/files.h"
+
 struct Game;
 
 inline constexpr const char* kSettingsPath = "data/config/config.dat";
@@ -26,6 +28,23 @@ void loadSettings(std::istream& in, Game& game);
 // Writes the three values as "1"/"0", "1"/"0" and a decimal number, each on
 // a line of its own.
 void saveSettings(std::ostream& out, const Game& game);
+
+// Reads a whole settings text into `game` if it is three good values and
+// nothing but white space besides; otherwise returns false and leaves
+// `game` as it was.
+bool readSettingsText(const std::string& bytes, Game& game);
+
+// What a save of `game` leaves at the settings file's name, given what
+// stood there (`stored` as ReadSmallFile found it: Missing, TooLarge or
+// Read): this run's flags and the higher of the two best scores, and
+// whether the old bytes are to be kept aside first, as they were not a
+// clean settings file. The desktop's save and the page's store
+// (settings_web.cpp) both decide through this.
+struct SettingsMerge {
+    std::string text;
+    bool keepAside = false;
+};
+SettingsMerge mergeSettings(const FileRead& stored, const Game& game);
 
 // A file that cannot be opened, is not a regular file or is larger than
 // kLargestSettingsFile leaves the defaults in place; nothing is reported.

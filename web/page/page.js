@@ -40,6 +40,20 @@
     watchPadStart();
   }
 
+  // A file of this build that failed to compile or to load: the service
+  // worker drops its copy, so that the next start fetches it again.
+  function damaged(name) {
+    var worker = navigator.serviceWorker && navigator.serviceWorker.controller;
+    if (!worker) {
+      stop('Tolvane could not be loaded: ' + name + ' did not arrive whole; reload to try again.');
+      return;
+    }
+    worker.postMessage({drop: name});
+    console.warn(name + ' failed to compile or to load; its kept copy is dropped.');
+    stop('This copy of the game is damaged: reload to fetch it again.');
+    keepOffline();
+  }
+
   function startAgain() {
     location.reload();
   }
@@ -78,6 +92,7 @@
       saved.then(function() {
         stop('The game has ended. Your best score is saved.', true);
       }, function(error) {
+        // The store's reasons are words without a full stop of their own.
         stop('The game has ended. The best score could not be kept: ' + error.message + '.', true);
       });
     },
@@ -91,8 +106,11 @@
     onTolvaneGameOver: function(gameOver) {
       over.hidden = !gameOver || ended;
     },
+    // The game's own words when it said any; the browser's are for the
+    // console.
     onAbort: function(what) {
-      stop('The game stopped: ' + (errorLines.join('\n') || what));
+      console.warn('The game stopped:', what);
+      stop(errorLines.join('\n') || 'The game stopped on an error of its own.');
     },
     tolvaneNotice: note,
   };
@@ -101,14 +119,15 @@
   // F's choice, saved, is for the next start, as on the desktop; browsers
   // allow full screen only in answer to the player, so it comes with the
   // first key or click.
+  // The game says whether its settings asked for it, once it has opened its
+  // screen.
   function armFullScreenChoice() {
-    var settings = Module.tolvaneReadSettings && Module.tolvaneReadSettings();
-    if (!settings || settings.split('\n')[0].trim() !== '1') return;
     function go(event) {
-      if (event.type === 'keydown' && event.key === 'Escape') return;
+      var asked = Module.tolvaneAskedFullScreen();
+      if (asked === null || (event.type === 'keydown' && event.key === 'Escape')) return;
       document.removeEventListener('keydown', go, true);
       canvas.removeEventListener('mousedown', go, true);
-      showFullScreen();
+      if (asked) showFullScreen();
     }
     document.addEventListener('keydown', go, true);
     canvas.addEventListener('mousedown', go, true);
@@ -168,7 +187,14 @@
   window.addEventListener('blur', function() { Module.tolvanePageBlurred = true; });
 
   window.addEventListener('error', function(event) {
-    stop('The game stopped: ' + (event.message || 'an error in the page'));
+    var script = Array.prototype.find.call(document.querySelectorAll('script[data-loading]'),
+        function(element) { return element.src === event.filename; });
+    if (script && script.dataset.loading) {
+      damaged(script.dataset.name);
+      return;
+    }
+    console.warn('The game stopped:', event.message);
+    stop('The game stopped on an error in the page.');
   });
 
   if (typeof WebAssembly !== 'object') {
@@ -206,10 +232,21 @@
     }
   }
 
-  // The body of `name`, counted as it arrives, as a stream.
+  // An error whose message is words for the page to show as they are.
+  function shown(text) {
+    var error = new Error(text);
+    error.shown = true;
+    return error;
+  }
+
+  // The body of `name`, counted as it arrives, as a stream. A file the
+  // service worker could not give whole comes with its words.
   function counted(name) {
     return fetch(name).then(function(response) {
-      if (!response.ok) throw new Error('HTTP ' + response.status);
+      if (response.headers.get('Tolvane-Damaged')) {
+        return response.text().then(function(text) { throw shown(text); });
+      }
+      if (!response.ok) throw new Error('the server answered ' + response.status);
       var reader = response.body.getReader();
       return new ReadableStream({
         pull: function(controller) {
@@ -227,9 +264,22 @@
     });
   }
 
+  // A fetch rejects with the browser's words: a failed download is said as
+  // one, and they go to the console.
   function failed(name) {
     return function(error) {
-      stop('Tolvane could not be loaded: ' + name + ' did not download (' + error.message + ').');
+      if (error.shown) {
+        // The host may have a newer build by now: it takes over for the
+        // next start.
+        stop(error.message);
+        keepOffline();
+      } else if (/^the server answered/.test(error.message)) {
+        stop('Tolvane could not be loaded: ' + name + ' did not download (' + error.message + ').');
+      } else {
+        console.warn(name + ' did not download:', error);
+        stop('Tolvane could not be loaded: ' + name + ' did not download; check the network ' +
+             'and reload.');
+      }
       throw error;
     };
   }
@@ -241,25 +291,36 @@
   }
 
   // The page's policy runs scripts from its own address only (no blob:):
-  // the element takes the preloaded download.
+  // the element takes the preloaded download. When it cannot, a second ask
+  // finds out why: the service worker's words for a damaged copy, or the
+  // server's status.
   function run(name) {
     return new Promise(function(resolve, reject) {
       var script = document.createElement('script');
       script.src = name;
+      script.dataset.name = name;
+      script.dataset.loading = 'yes';  // until it has run: an error then is a damaged file
       script.onload = function() {
+        delete script.dataset.loading;
         loaded[name] = sizes[name] || 0;
         progress();
         resolve();
       };
-      script.onerror = function() { reject(new Error('the request failed')); };
+      script.onerror = function() {
+        counted(name).then(function() { throw new Error('the request failed'); }).catch(reject);
+      };
       document.body.appendChild(script);
     }).catch(failed(name));
   }
 
-  var compiled = counted('tolvane.wasm').then(function(stream) {
+  var compiled = counted('tolvane.wasm').catch(failed('tolvane.wasm')).then(function(stream) {
     return WebAssembly.compileStreaming(
-        new Response(stream, {headers: {'Content-Type': 'application/wasm'}}));
-  }).catch(failed('tolvane.wasm'));
+        new Response(stream, {headers: {'Content-Type': 'application/wasm'}}))
+        .catch(function(error) {
+          damaged('tolvane.wasm');
+          throw error;
+        });
+  });
   var data = bytes('tolvane.data');
   var titleBytes = hasTitle ? bytes(title) : Promise.resolve(null);
 
@@ -274,6 +335,9 @@
       Module.removeRunDependency('title');
     }, function() { /* said by failed() */ });
   }
+  // A failure is said once, by failed() or damaged(); those awaited later
+  // are not left unhandled meanwhile.
+  [compiled, data, titleBytes].forEach(function(p) { p.catch(function() {}); });
 
   Module.instantiateWasm = function(imports, receive) {
     compiled.then(function(module) {
@@ -281,7 +345,7 @@
         receive(instance, module);
       });
     }).catch(function(error) {
-      stop('The game stopped: ' + error.message);
+      if (!ended) damaged('tolvane.wasm');
     });
     return {};
   };

@@ -1,16 +1,21 @@
 // The settings folder's keeping in the page's IndexedDB, as the desktop keeps
 // data/config/ on its disk. Opened with the page, while the code downloads;
 // the game's in-memory data/config/ is filled from it before start-up, and
-// every file the game replaces there comes back through save().
+// every file the game replaces there comes back through save(). The store
+// keeps bytes and runs the transactions: what the bytes say, and what a
+// save leaves, is the game's own reading and merge (`format`, given by
+// web/pre.js from src/game/settings_web.cpp).
 //
 // Two tabs of the page share one store. A save never lowers the best score
 // another tab stored: each save puts this tab's file under a key of its own
 // (one blind write, issued at once, so that even a closing tab gets it in),
 // then one readwrite transaction, which IndexedDB runs alone among the
-// tabs, reads every stored copy, keeps the higher best score and writes the
-// one settings file back. A copy left by a closing tab is folded in at the
-// next start or save. Records are those Emscripten's IDBFS wrote, so scores
-// kept by earlier versions of the page are read.
+// tabs, folds every stored copy into the settings record, oldest first, as
+// the desktop's save folds itself into the file on disk. A copy left by a
+// closing tab is folded in at the next start or save. Records are those
+// Emscripten's IDBFS wrote, so scores kept by earlier versions of the page
+// are read. Only the settings record and the copies are ever read: what is
+// kept aside is not, however large.
 'use strict';
 
 var tolvaneStore = (function() {
@@ -24,36 +29,38 @@ var tolvaneStore = (function() {
   var tab = COPY + Date.now().toString(36) + Math.random().toString(36).slice(2);
 
   var db = null;
-  var problem = '';  // why nothing can be kept, in words
+  var reopening = null;  // the store opened again, while it is
+  var problem = '';  // why nothing can be kept, in words, once it is for good
+  var format = null;
+
+  // An error whose message is the store's own words.
+  function words(text) {
+    var error = new Error(text);
+    error.words = true;
+    return error;
+  }
+
+  // Why the browser kept nothing, in words: never its own message, which
+  // names its functions and ends with a full stop of its own.
+  var REASONS = {
+    QuotaExceededError: 'the browser\'s storage for this page is full',
+    VersionError: 'a newer version of the page took over the storage',
+    AbortError: 'the browser ended the write',
+    InvalidStateError: 'the browser closed the storage',
+    NotFoundError: 'the browser lost the storage',
+    DataCloneError: 'the browser could not copy the settings',
+  };
 
   function describe(error) {
-    if (!error) return 'the browser gave no reason';
-    if (error.name === 'QuotaExceededError') return 'the browser\'s storage for this page is full';
-    return error.message || error.name || String(error);
+    if (error && error.words) return error.message;
+    if (error && Object.hasOwn(REASONS, error.name)) return REASONS[error.name];
+    if (error) console.warn('The storage failed:', error);
+    return 'the browser\'s storage failed';
   }
 
-  // The three values of a settings file, read as the game reads them (a
-  // signed decimal number after white space, flags 0 or 1, the score in 32
-  // bits), or null unless the whole text is those three and white space.
-  function parse(bytes) {
-    var text = '';
-    for (var i = 0; i < bytes.length; ++i) text += String.fromCharCode(bytes[i]);
-    var token = /[ \t\n\v\f\r]*([+-]?[0-9]+)/y;
-    var values = [];
-    for (var n = 0; n < 3; ++n) {
-      var m = token.exec(text);
-      if (!m) return null;
-      values.push(Number(m[1]));
-    }
-    if (!/^[ \t\n\v\f\r]*$/.test(text.slice(token.lastIndex))) return null;
-    if ((values[0] !== 0 && values[0] !== 1) || (values[1] !== 0 && values[1] !== 1)) return null;
-    if (!(values[2] >= -2147483648 && values[2] <= 2147483647)) return null;
-    return {fullscreen: values[0], spare: values[1], best: values[2]};
-  }
-
-  function isFileRecord(record) {
+  function contentsOf(record) {
     return record !== null && typeof record === 'object' && record.contents instanceof Uint8Array &&
-        (record.mode === undefined || (record.mode & 0xF000) === 0x8000);
+        (record.mode === undefined || (record.mode & 0xF000) === 0x8000) ? record.contents : null;
   }
 
   function time(record) {
@@ -65,65 +72,58 @@ var tolvaneStore = (function() {
     return {timestamp: new Date(timestamp), mode: 0x8000 | 0o644, contents: contents};
   }
 
-  function settingsRecord(values, timestamp) {
-    var text = values.fullscreen + '\n' + values.spare + '\n' + values.best + '\n';
-    return fileRecord(new TextEncoder().encode(text), timestamp);
-  }
-
-  // Within one readwrite transaction, given every stored record: the
-  // settings file kept aside when it is not one (a folder, garbage, a
-  // damaged text), as the desktop keeps a damaged file's bytes in
-  // config.dat.bak; then the stored settings file and the waiting copies
-  // (and `mine`, this tab's own) made one: the newest flags, the highest
-  // best score. Returns {record, keptAside} or {} when there is no
-  // settings file at all.
-  function fold(store, keys, records, mine) {
-    var settings = [];
+  // Within one readwrite transaction, given the settings record (or
+  // undefined) and the waiting copies (and `mine`, this tab's own save, as
+  // {contents, time}): the settings record kept aside when the game's
+  // reading says so or it is no file at all, then each save folded into it
+  // in turn, the copies deleted. Returns {settings: the bytes the game
+  // reads, or null; keptAside}.
+  function fold(store, settings, copies, mine) {
     var keptAside = false;
-    var newest = -Infinity;
-    for (var i = 0; i < keys.length; ++i) {
-      var key = keys[i];
-      if (key !== SETTINGS && String(key).indexOf(COPY) !== 0) continue;
-      var record = records[i];
-      var values = isFileRecord(record) ? parse(record.contents) : null;
-      if (values) {
-        settings.push({values: values, time: time(record)});
-      } else if (key === SETTINGS) {
-        store.put(record, KEPT);
-        keptAside = true;
-      }
-      if (key !== SETTINGS) store.delete(key);
+    var saved = false;
+    var state = settings === undefined ? null : contentsOf(settings);
+    var newest = 0;
+    function keepAside() {
+      if (keptAside) return;
+      store.put(settings, KEPT);
+      keptAside = true;
     }
-    if (mine) settings.push(mine);
-    if (settings.length === 0) {
-      if (keptAside) store.delete(SETTINGS);
-      return {keptAside: keptAside};
-    }
-    var merged = null;
-    var best = -Infinity;
-    settings.forEach(function(s) {
-      if (s.time >= newest) {
-        newest = s.time;
-        merged = Object.assign({}, s.values);
+    if (settings !== undefined && state === null) keepAside();
+    var saves = copies.map(function(copy) {
+      store.delete(copy.key);
+      return {contents: contentsOf(copy.record), time: time(copy.record)};
+    }).filter(function(s) { return s.contents !== null; });
+    saves.sort(function(a, b) { return a.time - b.time; });
+    if (mine) saves.push(mine);
+    if (saves.length === 0) saves.push(null);
+    saves.forEach(function(s) {
+      var answer = format.fold(state, s && s.contents);
+      if (answer.keepAside) keepAside();
+      state = answer.settings;
+      if (answer.saved) {
+        saved = true;
+        newest = Math.max(newest, s.time);
       }
-      best = Math.max(best, s.values.best);
     });
-    merged.best = best;
-    var result = settingsRecord(merged, newest);
-    store.put(result, SETTINGS);
-    return {record: result, keptAside: keptAside};
+    if (saved) {
+      store.put(fileRecord(state, newest), SETTINGS);
+    } else if (keptAside) {
+      store.delete(SETTINGS);
+    }
+    return {settings: state, keptAside: keptAside};
   }
 
-  // Runs `body(store, later, commit)` in one readwrite transaction;
-  // resolves with its result once the transaction has completed, rejects on
-  // any error or abort (a full quota aborts it). `later(fn)` wraps a
-  // request's callback so that an exception there aborts the transaction
-  // with that reason; `commit()` after the last request commits at once,
-  // rather than when the page next idles: a closing page never does, and
-  // its uncommitted writes are dropped.
-  function transaction(body) {
+  // Runs `body(store, later, commit)` in one transaction (readwrite unless
+  // `mode` says otherwise), created at once; resolves with its result once
+  // the transaction has completed, rejects on any error or abort (a full
+  // quota aborts it). `later(fn)` wraps a request's callback so that an
+  // exception there aborts the transaction with that reason; `commit()`
+  // after the last request commits at once, rather than when the page next
+  // idles: a closing page never does, and its uncommitted writes are
+  // dropped. Throws when the connection cannot start one.
+  function run(connection, body, mode) {
+    var tx = connection.transaction([STORE], mode || 'readwrite');
     return new Promise(function(resolve, reject) {
-      var tx = null;
       var failure = null;
       var result;
       function fail(error) {
@@ -135,29 +135,70 @@ var tolvaneStore = (function() {
           try { fn.apply(null, arguments); } catch (e) { fail(e); }
         };
       }
+      tx.oncomplete = function() { resolve(result); };
+      tx.onerror = function(event) { event.preventDefault(); };
+      tx.onabort = function() {
+        reject(failure || tx.error || words('the browser ended the write'));
+      };
       try {
-        tx = db.transaction([STORE], 'readwrite');
-        tx.oncomplete = function() { resolve(result); };
-        tx.onerror = function(event) { event.preventDefault(); };
-        tx.onabort = function() {
-          reject(failure || tx.error || new Error('the browser ended the write'));
-        };
         result = body(tx.objectStore(STORE), later, function() {
           if (tx.commit) tx.commit();
         });
       } catch (e) {
-        if (tx) fail(e); else reject(e);
+        fail(e);
       }
     });
   }
 
-  // Every stored key and record, given to `then` inside the transaction.
-  function readAll(store, later, commit, then) {
+  // A transaction on the open store, or, when the browser has closed it
+  // (its data cleared while the page runs), on the store opened again.
+  function transaction(body) {
+    if (problem) return Promise.reject(words(problem));
+    if (db) {
+      try {
+        return run(db, body);
+      } catch (e) {
+        if (e.name !== 'InvalidStateError') return Promise.reject(e);
+        db = null;
+      }
+    }
+    if (!reopening) {
+      reopening = open().then(function(opened) {
+        db = opened;
+        reopening = null;
+        return opened;
+      }, function(error) {
+        reopening = null;
+        throw error;
+      });
+    }
+    return reopening.then(function(opened) { return run(opened, body); });
+  }
+
+  // The settings record and the waiting copies, given to `then` inside the
+  // transaction: the keys first, then those records alone.
+  function readSettings(store, later, commit, then) {
     var keys = store.getAllKeys();
-    var records = store.getAll();
-    records.onsuccess = later(function() {
-      then(keys.result, records.result);
-      commit();
+    keys.onsuccess = later(function() {
+      var wanted = keys.result.filter(function(key) {
+        return key === SETTINGS || String(key).indexOf(COPY) === 0;
+      });
+      var records = {};
+      var waiting = wanted.length;
+      function done() {
+        var copies = wanted.filter(function(key) { return key !== SETTINGS; })
+            .map(function(key) { return {key: key, record: records[key]}; });
+        then(records[SETTINGS], copies);
+        commit();
+      }
+      if (waiting === 0) done();
+      wanted.forEach(function(key) {
+        var request = store.get(key);
+        request.onsuccess = later(function() {
+          records[key] = request.result;
+          if (--waiting === 0) done();
+        });
+      });
     });
   }
 
@@ -170,7 +211,7 @@ var tolvaneStore = (function() {
         factory = null;
       }
       if (!factory) {
-        reject(new Error('this browser gives the page no storage'));
+        reject(words('this browser gives the page no storage'));
         return;
       }
       var request;
@@ -198,7 +239,12 @@ var tolvaneStore = (function() {
         opened.onversionchange = function() {
           opened.close();
           db = null;
-          problem = 'a newer version of the page took over the storage';
+          problem = REASONS.VersionError;
+        };
+        // Closed by the browser (the page's data cleared): the next save
+        // opens it again.
+        opened.onclose = function() {
+          if (db === opened) db = null;
         };
         resolve(opened);
       };
@@ -208,51 +254,75 @@ var tolvaneStore = (function() {
       };
       request.onblocked = function() {
         request.blocked = true;
-        reject(new Error('another tab holds the storage open'));
+        reject(words('another tab holds the storage open'));
       };
     });
   }
 
-  // What start-up finds: {settings: the settings file's bytes or null,
-  // notice: what to say once, or ''}.
-  var ready = open().then(function(opened) {
+  // What start-up finds, read at once, while the code downloads: most starts
+  // need nothing more, and the game's start waits for no write.
+  var early = open().then(function(opened) {
     db = opened;
-    var found = {settings: null, notice: ''};
-    return transaction(function(store, later, commit) {
-      readAll(store, later, commit, function(keys, records) {
-        var folded = fold(store, keys, records, null);
-        if (folded.record) found.settings = folded.record.contents;
-        if (folded.keptAside) {
-          found.notice = 'The stored settings were not a settings file: they are kept aside ' +
-                         '(config.dat.bak), and the defaults are used.';
-        }
+    var found = {};
+    return run(db, function(store, later, commit) {
+      readSettings(store, later, commit, function(settings, copies) {
+        found = {settings: settings, copies: copies};
       });
-    }).then(function() { return found; });
-  }).catch(function(error) {
-    db = null;
-    problem = describe(error);
-    return {settings: null, notice: 'Scores will not be kept: ' + problem + '.'};
+    }, 'readonly').then(function() { return found; });
   });
+  early.catch(function() {});  // start() says why
 
-  // Keeps the settings file's new bytes. Resolves once both writes have
-  // succeeded; rejects with the reason in words.
-  function save(bytes) {
-    if (!db) return Promise.reject(new Error(problem || 'the storage is not open'));
-    var values = parse(bytes);
-    if (!values) return Promise.reject(new Error('the game wrote no settings file'));
-    var mine = {values: values, time: Date.now()};
-    // Issued now, blind: the part a closing tab still gets in.
-    var copied = transaction(function(store, later, commit) {
-      store.put(settingsRecord(values, mine.time), tab);
-      commit();
-    });
-    var folded = transaction(function(store, later, commit) {
-      readAll(store, later, commit, function(keys, records) { fold(store, keys, records, mine); });
-    });
-    return Promise.all([copied, folded]).then(function() {}, function(error) {
-      throw new Error(describe(error));
+  // Start-up, once the game's `format` is there: {settings: the bytes the
+  // game reads or null, notice: what to say once, or ''}. Only copies to
+  // fold in or a record to keep aside take a write, which reads the store
+  // again.
+  function start(given) {
+    format = given;
+    return early.then(function(read) {
+      if (read.copies.length === 0) {
+        var contents = read.settings === undefined ? null : contentsOf(read.settings);
+        var answer = format.fold(contents, null);
+        if ((contents !== null || read.settings === undefined) && !answer.keepAside) {
+          return {settings: answer.settings, notice: ''};
+        }
+      }
+      var found = {settings: null, notice: ''};
+      return transaction(function(store, later, commit) {
+        readSettings(store, later, commit, function(settings, copies) {
+          var folded = fold(store, settings, copies, null);
+          found.settings = folded.settings;
+          if (folded.keptAside) {
+            found.notice = 'The stored settings were damaged: they are kept aside as ' +
+                           'config.dat.bak.';
+          }
+        });
+      }).then(function() { return found; });
+    }).catch(function(error) {
+      db = null;
+      problem = describe(error);
+      return {settings: null, notice: 'Scores will not be kept: ' + problem + '.'};
     });
   }
 
-  return {ready: ready, save: save, parse: parse};
+  // Keeps the settings file's new bytes. Resolves once both writes have
+  // succeeded; rejects with the reason in words, without a full stop.
+  function save(bytes) {
+    if (!format) return Promise.reject(words('the storage is not open'));
+    var mine = {contents: bytes, time: Date.now()};
+    // Issued now, blind: the part a closing tab still gets in.
+    var copied = transaction(function(store, later, commit) {
+      store.put(fileRecord(bytes, mine.time), tab);
+      commit();
+    });
+    var folded = transaction(function(store, later, commit) {
+      readSettings(store, later, commit, function(settings, copies) {
+        fold(store, settings, copies, mine);
+      });
+    });
+    return Promise.all([copied, folded]).then(function() {}, function(error) {
+      throw words(describe(error));
+    });
+  }
+
+  return {start: start, save: save};
 })();

@@ -109,6 +109,139 @@ test('a second build at the same address replaces the first as a whole, at the n
   }));
 });
 
+test('a host half way through an update (a new sw.js and index.html, the old tolvane.js) gives no mix',
+     {timeout}, async () => {
+  await withCopy(async (first) => withCopy(async (half) => {
+    // The second build's sw.js and index.html beside the first's tolvane.js.
+    const script = await readFile(join(first, 'tolvane.js'));
+    await appendFile(join(half, 'tolvane.js'), '\n// the second build\n');
+    execFileSync('python3', [join(root, 'web/stamp.py'), half]);
+    await cp(join(first, 'tolvane.js'), join(half, 'tolvane.js'));
+    const [v1, v2] = [await builtVersion(first), await builtVersion(half)];
+    assert.notEqual(v1, v2);
+
+    let server = await serve(first);
+    try {
+      await withBrowser(async (browser, problems) => {
+        const page = await startAt(browser, problems, server.url);
+        await keptOffline(page);
+        const port = server.port;
+        await server.close();
+        server = await serve(half, port);
+        await page.reload();
+        await waitForGame(page);
+        // The new worker's install, to its end.
+        const state = await page.evaluate(async () => {
+          const registration = await navigator.serviceWorker.getRegistration();
+          await registration.update().catch(() => {});
+          const worker = registration.installing;
+          if (!worker) return 'none';
+          return new Promise((resolve) => {
+            const check = () => {
+              if (['redundant', 'installed', 'activated'].includes(worker.state)) resolve(worker.state);
+            };
+            worker.addEventListener('statechange', check);
+            check();
+          });
+        });
+        assert.notEqual(state, 'installed', 'the new build is not kept with the old script');
+        assert.deepEqual(await page.evaluate(() => caches.keys()), ['tolvane-' + v1], 'no cache of the new version');
+        await page.reload();
+        await waitForGame(page);
+        assert.equal(await version(page), v1, 'the page still runs the first build');
+        assert.equal(await served(page, 'tolvane.js'), script.toString(), 'and its script');
+        assert.deepEqual(await page.evaluate(() => caches.keys()), ['tolvane-' + v1]);
+      });
+    } finally {
+      await server.close();
+    }
+  }));
+});
+
+// A kept file spoilt in the browser's cache, each in its own way.
+const spoilt = [
+  ['tolvane.wasm', 'cut to 1,000 bytes', (bytes) => bytes.slice(0, 1000)],
+  ['tolvane.js', 'with a byte changed', (bytes) => { bytes[100] ^= 1; return bytes; }],
+  ['tolvane.data', 'emptied', () => new Uint8Array(0)],
+];
+
+for (const [name, how, spoil] of spoilt) {
+  test(`a kept ${name} ${how}: fetched again online; offline the page says so; the best score stays`,
+       {timeout}, async () => {
+    let server = await serve(built);
+    try {
+      await withBrowser(async (browser, problems) => {
+        const page = await startAt(browser, problems, server.url);
+        await keptOffline(page);
+        await hold(page, 'Escape');
+        await waitForMessage(page, /has ended/);
+        const settings = await page.evaluate(() => Module.tolvaneReadSettings());
+        const cacheName = 'tolvane-' + await version(page);
+        const damage = () => page.evaluate(async (c, n, source) => {
+          const cache = await caches.open(c);
+          const bytes = new Uint8Array(await (await cache.match(n)).arrayBuffer());
+          await cache.put(n, new Response((0, eval)(`(${source})`)(bytes)));
+        }, cacheName, name, spoil.toString());
+
+        // Online: this very start fetches it again and plays.
+        await damage();
+        await page.reload();
+        await waitForGame(page);
+        assert.equal(await page.evaluate(() => Module.tolvaneReadSettings()), settings);
+
+        // Offline: the page says what to do.
+        await damage();
+        const port = server.port;
+        await server.close();
+        await page.reload();
+        const said = await waitForMessage(page, /damaged/);
+        assert.match(said, /^This copy of the game is damaged; connect to the network once and reload to repair it\.$/);
+        // What the offline start ran into: the worker's refusal, and the
+        // failed downloads it stood for.
+        problems.splice(0, problems.length, ...problems.filter((p) => !/HTTP 503|net::ERR|Failed to load/.test(p)));
+
+        // Back online, the next start plays, with the best score kept.
+        server = await serve(built, port);
+        await page.reload();
+        await waitForGame(page);
+        assert.equal(await page.evaluate(() => Module.tolvaneReadSettings()), settings, 'the best score stays');
+      });
+    } finally {
+      await server.close();
+    }
+  });
+}
+
+test('a kept file that passes its hash yet fails to compile is dropped, and the next start plays',
+     {timeout}, async () => {
+  const server = await serve(built);
+  try {
+    await withBrowser(async (browser, problems) => {
+      const page = await startAt(browser, problems, server.url);
+      await keptOffline(page);
+      const cacheName = 'tolvane-' + await version(page);
+      const kept = () => page.evaluate(async (c) => !!(await (await caches.open(c)).match('tolvane.wasm')), cacheName);
+      assert.equal(await kept(), true);
+      // This start's compiler refuses the module, as a damaged one.
+      const refusing = await page.evaluateOnNewDocument(() => {
+        WebAssembly.compileStreaming = () => Promise.reject(new WebAssembly.CompileError('planted'));
+      });
+      await page.reload();
+      const said = await waitForMessage(page, /damaged/);
+      assert.equal(said, 'This copy of the game is damaged: reload to fetch it again.');
+      await waitFor(kept, (k) => !k, 5000);
+      assert.equal(await kept(), false, 'its copy is dropped');
+      await page.removeScriptToEvaluateOnNewDocument(refusing.identifier);
+      await page.reload();
+      await waitForGame(page);
+      await waitFor(kept, (k) => k, 5000);
+      assert.equal(await kept(), true, 'and kept again, fetched anew');
+    });
+  } finally {
+    await server.close();
+  }
+});
+
 test('Chromium finds the page installable: manifest, icons, display', {timeout}, async () => {
   const server = await serve(built);
   try {
