@@ -18,7 +18,7 @@ emcmake cmake -S "$root" -B "$work" -DCMAKE_BUILD_TYPE=MinSizeRel -DTOLVANE_WERR
 cmake --build "$work" -j"$(nproc)" --target tolvane
 
 # What the game reads: its images and the font at the place that
-# src/platform/font_lookup.cpp names, subset to printable ASCII (every
+# src/platform/font_lookup_web.cpp names, subset to printable ASCII (every
 # character the game draws is among them).
 stage="$work/stage"
 rm -rf "$stage"

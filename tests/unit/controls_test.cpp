@@ -170,8 +170,8 @@ using Controls = Headless;
 
 void forgetPresses(Game& game)
 {
-    game.fWasHeld = false;
-    game.pWasHeld = false;
+    game.fullScreenWasHeld = false;
+    game.pauseWasHeld = false;
     game.startWasHeld = false;
     game.padWasHeld = 0;
     game.touchWasHeld = 0;

@@ -130,7 +130,7 @@ protected:
 private:
     bool gives(const Input& input, Action action, GameState screen)
     {
-        game.fWasHeld = game.pWasHeld = game.startWasHeld = false;
+        game.fullScreenWasHeld = game.pauseWasHeld = game.startWasHeld = false;
         game.padWasHeld = game.touchWasHeld = 0;
         game.state = screen;
         releaseAllKeys();
