@@ -15,7 +15,8 @@
 #include "platform/window_scale.h"
 #include "util/util.h"
 
-static const char* const kFinished = " Sorry, but you are finished here.";
+// The last sentence of every fatal message.
+static const std::string kFinished = " Sorry, but you are finished here.";
 static const char* const kWindowIconPath = "data/art/icon.png";
 
 void fatalExit(const std::string& message)
@@ -24,8 +25,7 @@ void fatalExit(const std::string& message)
     std::exit(1);
 }
 
-static const char* const kWindowFailure
-    = "Unable to make the SDL window. Sorry, but you are finished here.";
+static const std::string kWindowFailure = "Unable to make the SDL window." + kFinished;
 
 // A display that accepts the connection and never answers would hold
 // SDL_Init or the video mode for ever; a sound start-up takes well under a
@@ -35,13 +35,13 @@ constexpr unsigned kDisplayAnswerSeconds = 10;
 static void startSdl()
 {
     PreferSoftwarePresent();
-    WatchStartUp(kDisplayAnswerSeconds, kWindowFailure);
+    WatchStartUp(kDisplayAnswerSeconds, kWindowFailure.c_str());
     // Video, then audio on its own. No sound is ever played, so a machine
     // without audio still gets the game; and after a failed combined
     // SDL_Init, sdl12-compat reports success for video alone but leaves it
     // unusable, so the two are never asked for together.
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        fatalExit(std::string("SDL init failed.") + kFinished);
+        fatalExit("SDL init failed." + kFinished);
     }
     PreferSilentAudio();
     SDL_InitSubSystem(SDL_INIT_AUDIO);
@@ -99,7 +99,7 @@ void openWindow(Game& game)
 void openFont(Game& game)
 {
     if (TTF_Init() == -1) {
-        fatalExit(std::string("Can't init the font.") + kFinished);
+        fatalExit("Can't init the font." + kFinished);
     }
     game.font = openGameFont();
     if (game.font == nullptr) {
