@@ -17,17 +17,10 @@ cmake --build build/bench -j"$(nproc)" --target tolvane floor_probe startup_trac
 tracer="$PWD/build/bench/bench/libstartup_trace.so"
 probe="$PWD/build/bench/bench/floor_probe"
 [ $# -gt 0 ] || set -- "game=$PWD/build/bench/tolvane"
+source bench/runs.sh
 labels=(floor)
 binaries=("$probe")
-for game in "$@"; do
-    if [[ "$game" == *=* ]]; then
-        labels+=("${game%%=*}")
-        binaries+=("$(realpath "${game#*=}")")
-    else
-        labels+=("game$((${#labels[@]}))")
-        binaries+=("$(realpath "$game")")
-    fi
-done
+add_games "$@"
 
 source bench/xserver.sh
 work=$(mktemp -d)
@@ -92,19 +85,8 @@ for run in $(seq "$runs"); do
     done
 done
 
-summary() {
-    awk -v c="$2" '{print $c}' "$1" | sort -g |
-        awk '{ v[NR] = $1 } END { printf "%s / %s / %s", v[1], v[int((NR + 1) / 2)], v[NR] }'
-}
 echo
-header="| ms from the exec ($runs runs; min / median / max) |"
-rule="| --- |"
-for label in "${labels[@]}"; do
-    header+=" $label |"
-    rule+=" --- |"
-done
-echo "$header"
-echo "$rule"
+table_head "ms from the exec ($runs runs; min / median / max)"
 column=1
 for name in "first frame presented" "dynamic loading, libraries' start-up" "SDL's video start (SDL_Init)" \
     "audio start" "window icon (IMG_Load)" "window (SDL_SetVideoMode)" "font: fontconfig and SDL_ttf" \
