@@ -141,7 +141,7 @@ configure_file(dist/tolvane.6.in "${dist_out}/tolvane.6" @ONLY)
 
 install(TARGETS tolvane RUNTIME DESTINATION "${TOLVANE_INSTALL_PROGRAMDIR}")
 install(PROGRAMS "${dist_out}/tolvane" DESTINATION "${TOLVANE_INSTALL_GAMESDIR}")
-# data/art/ as it is: the six images the game draws and its window icon,
+# data/art/ as it is: the images the game draws and its window icon,
 # exactly what tools/art makes (tests/art checks that).
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/data/art/" DESTINATION "${TOLVANE_INSTALL_GAMEDATADIR}")
 

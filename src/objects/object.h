@@ -25,14 +25,23 @@ extern SDL_Surface* img_enemyMissile;
 extern SDL_Surface* img_title;
 
 // Each image slot and the file in kArtFolder, under the working directory,
-// that fills it. Everything that loads or frees the images walks this one
-// table.
+// that fills it. Everything that loads, frees, draws or fakes the images
+// walks this one table: the start-up and shutdown, the art generator
+// (tools/art, one drawing for each entry) and the tests' fixture (one fill
+// for each), which both refuse an entry they have nothing for.
 inline constexpr const char* kArtFolder = "data/art";
 struct ImageFile {
     const char* name;
     SDL_Surface** slot;
 };
-extern const ImageFile kImageFiles[6];
+inline constexpr ImageFile kImageFiles[] = {
+    {"background.png", &img_background},
+    {"enemy.png", &img_enemy},
+    {"you.png", &img_player},
+    {"missile.png", &img_missile},
+    {"enemymissile.png", &img_enemyMissile},
+    {"title.png", &img_title},
+};
 
 class Object {
 public:

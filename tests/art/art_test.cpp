@@ -16,6 +16,7 @@
 
 #include "art.h"
 #include "key_table.h"
+#include "objects/object.h"
 
 namespace {
 
@@ -68,18 +69,20 @@ class Art : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        for (ArtFile& file : makeAllArt()) {
+        for (ArtFile& file : makeAllArt(error)) {
             made[file.name] = std::move(file.image);
         }
     }
     static std::map<std::string, Image> made;
+    static std::string error;
 };
 
 std::map<std::string, Image> Art::made;
+std::string Art::error;
 
 TEST_F(Art, GeneratorRemakesTheCommittedImagesExactly)
 {
-    ASSERT_EQ(made.size(), 6u);
+    ASSERT_EQ(made.size(), std::size(kImageFiles)) << error;
     for (const auto& [name, image] : made) {
         const Image committed = readPng(std::string(TOLVANE_SOURCE_DIR) + "/data/art/" + name);
         ASSERT_EQ(committed.width, image.width) << name;

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "game/font.h"
+#include "objects/object.h"
 #include "platform/font_lookup.h"
 
 namespace {
@@ -491,23 +492,67 @@ ArtFile makeWindowIcon()
     return {"icon.png", makeIcon(kWindowIconSize)};
 }
 
-std::vector<ArtFile> makeAllArt()
+namespace {
+
+struct TitleFonts {
+    TTF_Font* big;
+    TTF_Font* small;
+    TTF_Font* body;
+};
+
+// The drawing of each of the game's image slots; false for a slot it has
+// none for.
+bool draw(SDL_Surface** slot, const TitleFonts& fonts, Image& image)
+{
+    if (slot == &img_background) {
+        image = makeBackground();
+    } else if (slot == &img_enemy) {
+        image = fromPixelArt(kEnemy, kEnemyColours, 2);
+    } else if (slot == &img_player) {
+        image = fromPixelArt(kShip, kShipColours, 2);
+    } else if (slot == &img_missile) {
+        image = makeBolt(0x1FA8D8, 0xBFF4FF, 0xFFFFFF);
+    } else if (slot == &img_enemyMissile) {
+        image = makeEnemyBolt();
+    } else if (slot == &img_title) {
+        image = makeTitle(fonts.big, fonts.small, fonts.body);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+std::vector<ArtFile> drawAll(const TitleFonts& fonts, std::string& error)
+{
+    std::vector<ArtFile> files;
+    for (const ImageFile& file : kImageFiles) {
+        Image image;
+        if (!draw(file.slot, fonts, image)) {
+            error = std::string("no drawing for ") + file.name;
+            return {};
+        }
+        files.push_back({file.name, std::move(image)});
+    }
+    return files;
+}
+
+}  // namespace
+
+std::vector<ArtFile> makeAllArt(std::string& error)
 {
     std::vector<ArtFile> files;
     const std::string fontFile = FindFontFile(kFontFallbackPattern);
     if (TTF_Init() == -1) {
+        error = TTF_GetError();
         return files;
     }
     TTF_Font* big = TTF_OpenFont(fontFile.c_str(), 92);
     TTF_Font* small = TTF_OpenFont(fontFile.c_str(), 16);
     TTF_Font* body = TTF_OpenFont(fontFile.c_str(), 20);
     if (big != nullptr && small != nullptr && body != nullptr) {
-        files.push_back({"background.png", makeBackground()});
-        files.push_back({"enemy.png", fromPixelArt(kEnemy, kEnemyColours, 2)});
-        files.push_back({"you.png", fromPixelArt(kShip, kShipColours, 2)});
-        files.push_back({"missile.png", makeBolt(0x1FA8D8, 0xBFF4FF, 0xFFFFFF)});
-        files.push_back({"enemymissile.png", makeEnemyBolt()});
-        files.push_back({"title.png", makeTitle(big, small, body)});
+        files = drawAll({big, small, body}, error);
+    } else {
+        error = "no font to set the title in";
     }
     for (TTF_Font* font : {big, small, body}) {
         if (font != nullptr) {

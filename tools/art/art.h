@@ -1,4 +1,4 @@
-// The game's six images and its icons, drawn from code so that they can be
+// The game's images and its icons, drawn from code so that they can be
 // remade exactly.
 #pragma once
 
@@ -20,10 +20,11 @@ struct ArtFile {
     Image image;
 };
 
-// All six, in the order the game loads them. Text on the title is set in the
-// face fontconfig matches for Courier New Bold; returns an empty list if the
-// font cannot be opened.
-std::vector<ArtFile> makeAllArt();
+// One for each entry of kImageFiles (src/objects/object.h), in its order.
+// Text on the title is set in the face fontconfig matches for Courier New
+// Bold. An empty list, with the reason in `error`, if the font cannot be
+// opened or an entry has no drawing here.
+std::vector<ArtFile> makeAllArt(std::string& error);
 
 // The icon, `size` pixels square: the ship on a rounded tile of night sky,
 // clear around the tile.

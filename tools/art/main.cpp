@@ -1,4 +1,4 @@
-// Writes the game's six images and its window icon into a folder (by
+// Writes the game's images and its window icon into a folder (by
 // default data/art), and the icon theme's copies and the browser page's
 // icons into another (by default data/icons).
 #include <cstdio>
@@ -23,9 +23,10 @@ int main(int argc, char** argv)
 {
     const std::string artFolder = argc > 1 ? argv[1] : "data/art";
     const std::string iconFolder = argc > 2 ? argv[2] : "data/icons";
-    std::vector<ArtFile> art = makeAllArt();
+    std::string error;
+    std::vector<ArtFile> art = makeAllArt(error);
     if (art.empty()) {
-        std::fprintf(stderr, "tolvane-art: no font to set the title in\n");
+        std::fprintf(stderr, "tolvane-art: %s\n", error.c_str());
         return 1;
     }
     art.push_back(makeWindowIcon());
