@@ -9,6 +9,7 @@
 #include "game/font.h"
 #include "game/game.h"
 #include "platform/audio.h"
+#include "platform/outside.h"
 #include "platform/pad.h"
 #include "platform/present.h"
 #include "platform/run.h"
@@ -122,7 +123,7 @@ void loadImages(const char* folder)
 void startUp(Game& game)
 {
     startSdl();
-    SDL_WM_SetCaption("Tolvane", nullptr);
+    SDL_WM_SetCaption(kWindowCaption, nullptr);
     setWindowIcon();
     openWindow(game);
     openFont(game);

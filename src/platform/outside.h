@@ -13,6 +13,11 @@ struct Outside {
 // reads it. Each request is reported once.
 Outside PollOutside();
 
-// Called once a frame with whether play is paused, so that the page can say
-// how to go on; the desktop's window needs nothing more.
+// The window's caption while play goes on; a pause adds " (paused)" to it.
+inline constexpr const char* kWindowCaption = "Tolvane";
+
+// Called once a frame with whether play is paused, so that a player coming
+// back to a frozen picture can tell it from a hang: the page says so and
+// how to go on, the desktop's window says so in its caption (full screen
+// shows none). Only a change reaches the window system.
 void ShowPaused(bool paused);

@@ -405,7 +405,7 @@ GameRun::~GameRun()
 
 static std::string listWindows()
 {
-    return Shell("xdotool search --onlyvisible --name '^Tolvane$' 2>/dev/null");
+    return Shell("xdotool search --onlyvisible --name '^Tolvane( \\(paused\\))?$' 2>/dev/null");
 }
 
 static std::string findWindow()
@@ -437,6 +437,21 @@ std::string GameRun::waitForWindow(std::chrono::milliseconds timeout)
         sleepFor(0.25);
     }
     return "";
+}
+
+std::string GameRun::waitForCaption(const std::string& wanted, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::string caption;
+    do {
+        caption = Shell("xdotool getwindowname " + window_ + " 2>/dev/null");
+        caption = caption.substr(0, caption.find('\n'));
+        if (caption == wanted) {
+            break;
+        }
+        sleepFor(0.05);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return caption;
 }
 
 void GameRun::focus()

@@ -94,7 +94,7 @@ int SavedHighScore(const Sandbox& sandbox);
 // Screenshots until one shows "GAME OVER", for up to a minute; the last one.
 Screenshot WaitForGameOver();
 
-// How many windows captioned "Tolvane" are shown.
+// How many windows captioned "Tolvane" (or "Tolvane (paused)") are shown.
 int CountGameWindows();
 
 // A screenshot of the whole X screen, of the size the screen has.
@@ -120,6 +120,9 @@ public:
 
     // Waits for the window captioned "Tolvane"; "" if none appears in time.
     std::string waitForWindow(std::chrono::milliseconds timeout = std::chrono::seconds(15));
+    // Waits for the window's caption to be `wanted`; the caption last read.
+    std::string waitForCaption(const std::string& wanted,
+                               std::chrono::milliseconds timeout = std::chrono::seconds(2));
     // Held across several frames: keydown, a pause, keyup.
     void hold(const std::string& key, double seconds = 0.1);
     void press(const std::string& key);    // keydown only

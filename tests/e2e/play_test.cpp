@@ -73,13 +73,16 @@ TEST_F(Play, PFreezesThePictureAndPAgainResumes)
     startPlaying();
     game->press("c");
     std::this_thread::sleep_for(1s);  // enemies in view, so that play shows as motion
+    EXPECT_EQ(game->waitForCaption("Tolvane"), "Tolvane");
     game->hold("p");
+    EXPECT_EQ(game->waitForCaption("Tolvane (paused)"), "Tolvane (paused)");
     std::this_thread::sleep_for(200ms);  // the last frame before the pause presented
     const Screenshot first = TakeScreenshot();
     std::this_thread::sleep_for(700ms);  // forty frames of play, were it not paused
     const Screenshot second = TakeScreenshot();
     EXPECT_TRUE(first.rgb == second.rgb) << "the picture moved during the pause";
     game->hold("p");
+    EXPECT_EQ(game->waitForCaption("Tolvane"), "Tolvane") << "the caption still says paused";
     std::this_thread::sleep_for(500ms);  // thirty frames of play
     const Screenshot resumed = TakeScreenshot();
     EXPECT_FALSE(resumed.rgb == second.rgb) << "play did not resume";
