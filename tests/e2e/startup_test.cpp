@@ -12,6 +12,7 @@
 
 #include "crafted_images.h"
 #include "harness.h"
+#include "settings_text.h"
 
 namespace e2e {
 namespace {
@@ -29,7 +30,7 @@ TEST(Startup, OpensA640By480WindowAndSavesDefaultsOnEscape)
               std::string::npos);
     game.hold("Escape");
     EXPECT_EQ(game.waitForExit(), 0);
-    EXPECT_EQ(sandbox.readSettings(), "0\n1\n0\n");
+    EXPECT_EQ(sandbox.readSettings(), SettingsText(false, true, 0));
     EXPECT_EQ(game.standardError(), "");
 }
 
@@ -40,7 +41,7 @@ TEST(Startup, PlaysWhereSoundCannotStart)
     ASSERT_FALSE(game.waitForWindow().empty()) << game.standardError();
     game.hold("Escape");
     EXPECT_EQ(game.waitForExit(), 0);
-    EXPECT_EQ(sandbox.readSettings(), "0\n1\n0\n");
+    EXPECT_EQ(sandbox.readSettings(), SettingsText(false, true, 0));
 }
 
 // The game plays no sound: its audio start must not reach for a sound
@@ -77,12 +78,12 @@ TEST(Startup, AFreshHomeWithoutARuntimeFolderGetsNoSoundServerFilesAndNoOutput)
 TEST(Startup, SettingsFileIsReadAndRewrittenInFull)
 {
     const struct {
-        const char* before;
-        const char* after;
+        std::string before;
+        std::string after;
     } cases[] = {
-        {"1\n1\n250", "1\n1\n250\n"},  // full screen, no final line end
-        {"2\n0\n99\n", "0\n1\n0\n"},   // a bad first line keeps every default
-        {"0\n0\n-7\n", "0\n0\n-7\n"},
+        {"1\n1\n250", SettingsText(true, true, 250)},  // full screen, no final line end
+        {"2\n0\n99\n", SettingsText(false, true, 0)},  // a bad first line keeps every default
+        {SettingsText(false, false, -7), SettingsText(false, false, -7)},
     };
     for (const auto& c : cases) {
         Sandbox sandbox;
@@ -104,7 +105,8 @@ TEST(Startup, OnePressOfFFlipsFullScreenOnce)
         game.hold("f", seconds);
         game.hold("Escape");
         EXPECT_EQ(game.waitForExit(), 0);
-        EXPECT_EQ(sandbox.readSettings(), "1\n1\n0\n") << "F held " << seconds << " s";
+        EXPECT_EQ(sandbox.readSettings(), SettingsText(true, true, 0))
+            << "F held " << seconds << " s";
     }
 }
 
@@ -114,7 +116,7 @@ TEST(Startup, ClosingTheWindowAfterManyKeyPressesSavesAndExits)
 {
     XServer desktop("640x480", true);
     Sandbox sandbox;
-    sandbox.writeSettings("0\n1\n42\n");
+    sandbox.writeSettings(SettingsText(false, true, 42));
     GameRun game(sandbox);
     const std::string window = game.waitForWindow();
     ASSERT_FALSE(window.empty()) << game.standardError();
@@ -126,7 +128,7 @@ TEST(Startup, ClosingTheWindowAfterManyKeyPressesSavesAndExits)
     fs::remove(sandbox.settingsPath());
     Shell("xdotool windowactivate --sync " + window + " key alt+F4");
     EXPECT_EQ(game.waitForExit(), 0);
-    EXPECT_EQ(sandbox.readSettings(), "0\n1\n42\n");
+    EXPECT_EQ(sandbox.readSettings(), SettingsText(false, true, 42));
 }
 
 // Blended over a black screen, the fading title is nowhere brighter than
@@ -368,7 +370,7 @@ TEST(Startup, FullScreenShowsTheWholePictureScaledSharpAndInShape)
     constexpr int kPictureWidth = 960, kLeft = (kWidth - kPictureWidth) / 2;
     XServer desktop(std::to_string(kWidth) + "x" + std::to_string(kHeight), true);
     Sandbox sandbox;
-    sandbox.writeSettings("1\n1\n0\n");
+    sandbox.writeSettings(SettingsText(true, true, 0));
     GameRun game(sandbox);
     const std::string window = game.waitForWindow();
     ASSERT_FALSE(window.empty()) << game.standardError();
@@ -390,7 +392,7 @@ TEST(Startup, FullScreenShowsTheWholePictureScaledSharpAndInShape)
     EXPECT_EQ(repeats.columns, kPictureWidth - 640);
     game.hold("Escape");
     EXPECT_EQ(game.waitForExit(), 0);
-    EXPECT_EQ(sandbox.readSettings(), "1\n1\n0\n");
+    EXPECT_EQ(sandbox.readSettings(), SettingsText(true, true, 0));
 }
 
 // Whatever stands at the settings file's name, the game starts, plays and
@@ -420,21 +422,21 @@ TEST(Startup, NoKindOrSizeOfSettingsFileHoldsTheGameUp)
          [](const Sandbox& s) { EXPECT_TRUE(fs::is_symlink(s.settingsPath())); }},
         {"a sparse file of 3 GB",
          [](const Sandbox& s) {
-             s.writeSettings("0\n1\n31\n");
+             s.writeSettings(SettingsText(false, true, 31));
              fs::resize_file(s.settingsPath(), 3ull << 30);
          },
          0,
          "\nThe settings file data/config/config.dat did not read cleanly; its old contents are "
          "kept in data/config/config.dat.bak.\n",
          [](const Sandbox& s) {
-             EXPECT_EQ(s.readSettings(), "1\n1\n0\n");
+             EXPECT_EQ(s.readSettings(), SettingsText(true, true, 0));
              std::error_code ec;
              EXPECT_EQ(fs::file_size(s.settingsPath().string() + ".bak", ec), 3ull << 30);
          }},
         {"a link to a file elsewhere",
          [](const Sandbox& s) {
              fs::create_directories(s.root() / "dotfiles");
-             std::ofstream(s.root() / "dotfiles/tolvane.dat") << "0\n1\n31\n";
+             std::ofstream(s.root() / "dotfiles/tolvane.dat") << SettingsText(false, true, 31);
              fs::create_symlink("../../dotfiles/tolvane.dat", s.settingsPath());
          },
          0,
@@ -442,7 +444,8 @@ TEST(Startup, NoKindOrSizeOfSettingsFileHoldsTheGameUp)
          [](const Sandbox& s) {
              EXPECT_TRUE(fs::is_symlink(s.settingsPath()));
              std::ifstream in(s.root() / "dotfiles/tolvane.dat");
-             EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "1\n1\n31\n");
+             EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+                       SettingsText(true, true, 31));
          }},
     };
     for (const auto& c : cases) {
@@ -493,13 +496,13 @@ TEST(Startup, AnImageThatIsNotASmallRegularPngEndsTheStartWithItsReason)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Sandbox sandbox;
-        sandbox.writeSettings("0\n1\n31\n");
+        sandbox.writeSettings(SettingsText(false, true, 31));
         c.make(sandbox.root() / "data/art/enemy.png");
         GameRun game(sandbox);
         EXPECT_EQ(game.waitForExit(), 1);
         EXPECT_EQ(game.standardError(), start + c.reason + end);
         EXPECT_LT(game.peakMemoryKb(), kPeakBoundKb);
-        EXPECT_EQ(sandbox.readSettings(), "0\n1\n31\n");
+        EXPECT_EQ(sandbox.readSettings(), SettingsText(false, true, 31));
     }
 }
 
