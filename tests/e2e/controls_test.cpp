@@ -138,30 +138,9 @@ protected:
         ASSERT_GT(ship.width, 0);
     }
 
-    // Waits for the playfield to replace the title.
-    bool showsPlayfield(std::chrono::milliseconds timeout = 3s)
-    {
-        const auto end = std::chrono::steady_clock::now() + timeout;
-        do {
-            if (Likeness(TakeScreenshot(), background, 6, kTitleText) > 0.9) {
-                return true;
-            }
-            std::this_thread::sleep_for(50ms);
-        } while (std::chrono::steady_clock::now() < end);
-        return false;
-    }
-
-    bool showsTitle(std::chrono::milliseconds timeout = 4s)
-    {
-        const auto end = std::chrono::steady_clock::now() + timeout;
-        do {
-            if (Likeness(TakeScreenshot(), title, 40, kTitleText) > 0.9) {
-                return true;
-            }
-            std::this_thread::sleep_for(100ms);
-        } while (std::chrono::steady_clock::now() < end);
-        return false;
-    }
+    // Waits for the playfield to replace the title, or the title to come.
+    bool showsPlayfield() { return WaitForPicture(background, 6, kTitleText, 3s); }
+    bool showsTitle() { return WaitForPicture(title, 40, kTitleText, 4s); }
 
     int shipX() { return ShipX(TakeScreenshot(), ship); }
 
@@ -208,12 +187,10 @@ TEST_F(Controls, TheKeypadPlaysAsTheMainRowDoes)
     ASSERT_TRUE(showsPlayfield()) << "keypad Enter started no game";
     game.press("c");
     std::this_thread::sleep_for(3s);  // the sprites fade in
-    const int idle = MissilePixels(TakeScreenshot(), background);
-    game.press("KP_5");
-    std::this_thread::sleep_for(800ms);  // a dozen shots, one every fourth frame
-    const int firing = MissilePixels(TakeScreenshot(), background);
-    game.release("KP_5");
-    EXPECT_GT(firing, idle + 20) << "keypad 5 fires (" << idle << ", then " << firing << ")";
+    const Firing seen = MissilesWhileFiring(
+        background, [&](bool down) { down ? game.press("KP_5") : game.release("KP_5"); });
+    EXPECT_GT(seen.firing, seen.idle + 20)
+        << "keypad 5 fires (" << seen.idle << ", then " << seen.firing << ")";
 
     const int x0 = shipX();
     game.hold("KP_4", 0.6);

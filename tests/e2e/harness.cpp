@@ -344,6 +344,30 @@ Screenshot WaitForGameOver()
     return shot;
 }
 
+bool WaitForPicture(const Screenshot& reference, int tolerance, Area area,
+                    std::chrono::milliseconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    do {
+        if (Likeness(TakeScreenshot(), reference, tolerance, area) > 0.9) {
+            return true;
+        }
+        sleepFor(0.05);
+    } while (std::chrono::steady_clock::now() < end);
+    return false;
+}
+
+Firing MissilesWhileFiring(const Screenshot& background, const std::function<void(bool)>& hold)
+{
+    Firing seen{};
+    seen.idle = MissilePixels(TakeScreenshot(), background);
+    hold(true);
+    sleepFor(0.8);
+    seen.firing = MissilePixels(TakeScreenshot(), background);
+    hold(false);
+    return seen;
+}
+
 Screenshot TakeScreenshot(int width, int height)
 {
     Screenshot shot;

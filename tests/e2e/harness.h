@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -93,6 +94,20 @@ int SavedHighScore(const Sandbox& sandbox);
 
 // Screenshots until one shows "GAME OVER", for up to a minute; the last one.
 Screenshot WaitForGameOver();
+
+// Screenshots until one is like `reference` in `area` (Likeness over 0.9
+// at `tolerance`), for up to `timeout`; whether one was.
+bool WaitForPicture(const Screenshot& reference, int tolerance, Area area,
+                    std::chrono::milliseconds timeout);
+
+// The missiles in the firing column (MissilePixels) just before fire is
+// held, by `hold(true)`, and after 800 ms of it (a dozen shots, one every
+// fourth frame); `hold(false)` lets go.
+struct Firing {
+    int idle;
+    int firing;
+};
+Firing MissilesWhileFiring(const Screenshot& background, const std::function<void(bool)>& hold);
 
 // How many windows captioned "Tolvane" (or "Tolvane (paused)") are shown.
 int CountGameWindows();

@@ -27,8 +27,7 @@ protected:
     void startPlaying()
     {
         game->hold("Return");
-        // A few frames, so that the playfield is what the screen shows.
-        std::this_thread::sleep_for(200ms);
+        EXPECT_TRUE(WaitForPicture(background, 6, kTitleText, 3s)) << "Enter started no game";
     }
 
     void quit()
@@ -58,13 +57,11 @@ TEST_F(Play, HoldingSpacePutsMissilesOnScreen)
     startPlaying();
     game->press("c");
     std::this_thread::sleep_for(3s);  // let the sprites fade in
-    const int before = MissilePixels(TakeScreenshot(), background);
-    game->press("space");
-    std::this_thread::sleep_for(800ms);  // a dozen shots, one every fourth frame
-    const int during = MissilePixels(TakeScreenshot(), background);
-    game->release("space");
+    const Firing seen = MissilesWhileFiring(
+        background, [&](bool down) { down ? game->press("space") : game->release("space"); });
     game->release("c");
-    EXPECT_GT(during, before + 20) << before << " before, " << during << " while firing";
+    EXPECT_GT(seen.firing, seen.idle + 20)
+        << seen.idle << " before, " << seen.firing << " while firing";
     quit();
 }
 
@@ -124,13 +121,9 @@ TEST_F(Play, GameOverShowsItsTextAndOnePressOfEnterShowsTheTitleWithTheScore)
     // An ordinary press lasts several frames: it must show the title, and
     // the title must stay until the next press.
     game->hold("Return", 0.12);
-    bool onTitle = false;
-    for (int i = 0; i < 40 && !onTitle; ++i) {
-        std::this_thread::sleep_for(100ms);
-        shot = TakeScreenshot();
-        onTitle = Likeness(shot, title, 40, kTitleText) > 0.9;
-    }
-    ASSERT_TRUE(onTitle) << "one press of Enter did not show the title";
+    ASSERT_TRUE(WaitForPicture(title, 40, kTitleText, 4s))
+        << "one press of Enter did not show the title";
+    shot = TakeScreenshot();
     // After a short game the title goes on fading in from where play left
     // the fade; at full strength it stops changing.
     for (int i = 0; i < 40; ++i) {

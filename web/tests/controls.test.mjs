@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import {dirname, join, resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {serve, openPage, sleep, waitForGame, waitForMessage, installProbes, keyTable, withBrowser,
-  probe, waitFor as poll} from './support.mjs';
+  probe, waitFor as poll, missilesWhileFiring} from './support.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const built = process.env.TOLVANE_WEB || join(root, 'build/web');
@@ -194,11 +194,7 @@ test('a pad plays a game in the page: Start, stick and d-pad, A, Start to pause,
 
     await pad(RB, true);  // untouchable while the pad plays
     await sleep(3000);    // the sprites fade in
-    const idle = await probe(page, 'missilePixels');
-    await pad(A, true);
-    await sleep(800);
-    const firing = await probe(page, 'missilePixels');
-    await pad(A, false);
+    const {idle, firing} = await missilesWhileFiring(page, () => pad(A, true), () => pad(A, false));
     assert.ok(firing > idle + 20, `A fires (${idle}, then ${firing})`);
 
     const x0 = await probe(page, 'shipX');
