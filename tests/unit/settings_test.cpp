@@ -369,14 +369,7 @@ struct ChildSave {
 
 ChildSave loadAndSaveInChild(const fs::path& path, int32_t best)
 {
-    int fds[2];
-    if (pipe(fds) != 0) {
-        return {};
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-        close(fds[0]);
-        alarm(10);
+    const std::optional<std::string> out = OutputOfChild([&] {
         Game game;
         loadSettingsFile(game, path.string());
         const int32_t loaded = game.highScore;
@@ -384,17 +377,11 @@ ChildSave loadAndSaveInChild(const fs::path& path, int32_t best)
         std::string error;
         std::string kept;
         const bool saved = saveSettingsFile(game, path.string(), error, &kept);
-        const std::string out
-            = std::to_string(loaded) + "\n" + (saved ? "1" : "0") + "\n" + kept + "\n" + error;
-        _exit(write(fds[1], out.data(), out.size()) == ssize_t(out.size()) ? 0 : 1);
-    }
-    close(fds[1]);
-    const std::string out = ReadUntilClosed(fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
+        return std::to_string(loaded) + "\n" + (saved ? "1" : "0") + "\n" + kept + "\n" + error;
+    });
     ChildSave result;
-    result.finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    std::istringstream lines(out);
+    result.finished = out.has_value();
+    std::istringstream lines(out.value_or(""));
     std::string line;
     if (result.finished && std::getline(lines, line)) {
         result.loadedBest = std::stoi(line);
