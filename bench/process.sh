@@ -23,6 +23,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
+# The game's folders (art_folder, config_folder).
+# shellcheck source=dist/app.conf
+source dist/app.conf
 ensure_packages "${game_packages[@]}" xvfb xdotool openbox
 runs=${RUNS:-5}
 phase=${PHASE_SECONDS:-10}
@@ -103,9 +106,9 @@ measure() {
 measure_game() {
     local game=$1 dir=$2 preload=$counter
     [[ "$3" == *+pad ]] && preload="$counter $virtual_pad"
-    mkdir -p "$dir/data/config"
-    ln -s "$PWD/data/art" "$dir/data/art"
-    [ -z "$full" ] || printf '1\n1\n0\n' > "$dir/data/config/config.dat"
+    mkdir -p "$dir/$config_folder"
+    ln -s "$PWD/$art_folder" "$dir/$art_folder"
+    [ -z "$full" ] || printf '1\n1\n0\n' > "$dir/$config_folder/config.dat"
     (cd "$dir" && FLIPCOUNT_FILE="$dir/flips" LD_PRELOAD="$preload" exec "$game") &
     local pid=$! window
     if ! window=$(game_window "$pid" 10); then

@@ -9,6 +9,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
+# The game's folders (art_folder, config_folder).
+# shellcheck source=dist/app.conf
+source dist/app.conf
 ensure_packages "${game_packages[@]}" xvfb
 runs=${RUNS:-7}
 
@@ -30,8 +33,8 @@ start_private_xserver "$work" 640x480
 # One start of $1 in folder $2; its trace is left in $2/trace.
 start_once() {
     local program=$1 dir=$2
-    mkdir -p "$dir/data/config"
-    [ -e "$dir/data/art" ] || ln -s "$PWD/data/art" "$dir/data/art"
+    mkdir -p "$dir/$config_folder"
+    [ -e "$dir/$art_folder" ] || ln -s "$PWD/$art_folder" "$dir/$art_folder"
     rm -f "$dir/trace"
     local arguments=()
     [ "$program" = "$probe" ] && arguments=(3)

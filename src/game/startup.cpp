@@ -18,7 +18,7 @@
 
 // The last sentence of every fatal message.
 static const std::string kFinished = " Sorry, but you are finished here.";
-static const char* const kWindowIconPath = "data/art/icon.png";
+static const char* const kWindowIconPath = TOLVANE_ART_FOLDER "/icon.png";
 
 void fatalExit(const std::string& message)
 {

@@ -29,7 +29,7 @@ extern SDL_Surface* img_title;
 // walks this one table: the start-up and shutdown, the art generator
 // (tools/art, one drawing for each entry) and the tests' fixture (one fill
 // for each), which both refuse an entry they have nothing for.
-inline constexpr const char* kArtFolder = "data/art";
+inline constexpr const char* kArtFolder = TOLVANE_ART_FOLDER;  // dist/app.conf
 struct ImageFile {
     const char* name;
     SDL_Surface** slot;

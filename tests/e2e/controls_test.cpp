@@ -130,9 +130,9 @@ class Controls : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        background = ReadImage(fs::path(TOLVANE_SOURCE_DIR) / "data/art/background.png");
-        title = ReadImage(fs::path(TOLVANE_SOURCE_DIR) / "data/art/title.png");
-        ship = ReadImage(fs::path(TOLVANE_SOURCE_DIR) / "data/art/you.png");
+        background = ReadImage(SourceArt("background.png"));
+        title = ReadImage(SourceArt("title.png"));
+        ship = ReadImage(SourceArt("you.png"));
         ASSERT_EQ(background.width, 640);
         ASSERT_EQ(title.width, 640);
         ASSERT_GT(ship.width, 0);

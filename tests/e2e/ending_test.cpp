@@ -211,8 +211,8 @@ TEST(Endings, ASaveWaitsForAHeldLockThroughMoreSignalsThenKeepsTheBetterScore)
         {SettingsText(false, true, 7), SettingsText(true, true, 31)},
     };
     const std::string waiting = "\nAnother program holds the lock on the folder of "
-                                "data/config/config.dat; waiting up to 10 seconds for it to save "
-                                "the settings.\n";
+        + (kConfigFolder / "config.dat").string()
+        + "; waiting up to 10 seconds for it to save the settings.\n";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.holderWrites);
         Sandbox sandbox;
@@ -220,7 +220,7 @@ TEST(Endings, ASaveWaitsForAHeldLockThroughMoreSignalsThenKeepsTheBetterScore)
         GameRun game(sandbox);
         ASSERT_FALSE(game.waitForWindow().empty()) << game.standardError();
         game.hold("f");
-        const fs::path folder = sandbox.root() / "data/config";
+        const fs::path folder = sandbox.configFolder();
         const int held = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         ASSERT_EQ(flock(held, LOCK_EX), 0);
         game.signal(SIGTERM);

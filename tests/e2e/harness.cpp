@@ -120,8 +120,8 @@ Sandbox::Sandbox()
         throw std::runtime_error("mkdtemp");
     }
     root_ = pattern;
-    fs::create_directories(root_ / "data/config");
-    fs::copy(fs::path(TOLVANE_SOURCE_DIR) / "data/art", root_ / "data/art");
+    fs::create_directories(configFolder());
+    fs::copy(fs::path(TOLVANE_SOURCE_DIR) / kArtFolder, art());
 }
 
 Sandbox::~Sandbox()

@@ -32,14 +32,27 @@ private:
     std::optional<std::string> previous_;
 };
 
-// A working folder for one run: data/art copied from the repository (so a
-// test may remove a file) and data/config, optionally with a settings file.
+// The game's folders under its working directory, from dist/app.conf.
+inline const fs::path kArtFolder = TOLVANE_ART_FOLDER;
+inline const fs::path kConfigFolder = TOLVANE_CONFIG_FOLDER;
+
+// An image of the repository's art folder.
+inline fs::path SourceArt(const std::string& name)
+{
+    return fs::path(TOLVANE_SOURCE_DIR) / kArtFolder / name;
+}
+
+// A working folder for one run: the art folder copied from the repository
+// (so a test may remove a file) and the settings folder, optionally with a
+// settings file.
 class Sandbox {
 public:
     Sandbox();
     ~Sandbox();
     fs::path root() const { return root_; }
-    fs::path settingsPath() const { return root_ / "data/config/config.dat"; }
+    fs::path art() const { return root_ / kArtFolder; }
+    fs::path configFolder() const { return root_ / kConfigFolder; }
+    fs::path settingsPath() const { return configFolder() / "config.dat"; }
     void writeSettings(const std::string& content) const;
     // The settings file's bytes; what it is instead, when it is not a small
     // regular file; nullopt when there is none.

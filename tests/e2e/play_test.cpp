@@ -16,8 +16,8 @@ class Play : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        background = ReadImage(fs::path(TOLVANE_SOURCE_DIR) / "data/art/background.png");
-        title = ReadImage(fs::path(TOLVANE_SOURCE_DIR) / "data/art/title.png");
+        background = ReadImage(SourceArt("background.png"));
+        title = ReadImage(SourceArt("title.png"));
         ASSERT_EQ(background.width, 640);
         ASSERT_EQ(title.width, 640);
         game.emplace(sandbox, GameRun::Env{}, GameRun::Seeded);

@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 TEST(Startup, OpensA640By480WindowAndSavesDefaultsOnEscape)
 {
     Sandbox sandbox;
-    fs::remove_all(sandbox.root() / "data/config");  // made at exit if missing
+    fs::remove_all(sandbox.configFolder());  // made at exit if missing
     GameRun game(sandbox);
     const std::string window = game.waitForWindow();
     ASSERT_FALSE(window.empty()) << game.standardError();
@@ -137,7 +137,7 @@ TEST(Startup, ClosingTheWindowAfterManyKeyPressesSavesAndExits)
 // fills it with 0xAA, so that a screen left uncleared shows up grey.
 TEST(Startup, TheTitleFadesInFromBlack)
 {
-    const Screenshot title = ReadImage(fs::path(TOLVANE_SOURCE_DIR) / "data/art/title.png");
+    const Screenshot title = ReadImage(SourceArt("title.png"));
     ASSERT_EQ(title.width, 640);
     Sandbox sandbox;
     GameRun game(sandbox, {{"GLIBC_TUNABLES", "glibc.malloc.perturb=85"}});
@@ -200,7 +200,7 @@ TEST(Startup, FailuresEndWithTheirMessageAndLeaveTheSettingsAlone)
         Sandbox sandbox;
         sandbox.writeSettings(settings);
         if (c.removedArt != nullptr) {
-            fs::remove(sandbox.root() / "data/art" / c.removedArt);
+            fs::remove(sandbox.art() / c.removedArt);
         }
         GameRun::Env env = c.env;
         if (c.noFonts) {
@@ -222,14 +222,14 @@ TEST(Startup, FailuresEndWithTheirMessageAndLeaveTheSettingsAlone)
 TEST(Startup, ASettingsFileThatCannotBeWrittenIsReported)
 {
     Sandbox sandbox;
-    fs::remove_all(sandbox.root() / "data/config");
-    std::ofstream(sandbox.root() / "data/config") << "in the way";
+    fs::remove_all(sandbox.configFolder());
+    std::ofstream(sandbox.configFolder()) << "in the way";
     GameRun game(sandbox);
     ASSERT_FALSE(game.waitForWindow().empty()) << game.standardError();
     game.hold("Escape");
     EXPECT_EQ(game.waitForExit(), 1);
     const std::string err = game.standardError();
-    EXPECT_NE(err.find("data/config/config.dat"), std::string::npos) << err;
+    EXPECT_NE(err.find((kConfigFolder / "config.dat").string()), std::string::npos) << err;
     EXPECT_NE(err.find("Not a directory"), std::string::npos) << err;
 }
 
@@ -319,8 +319,7 @@ Screenshot waitForScaledBackground(const Screenshot& background, int screenWidth
 // screen with room to spare, every game pixel a square block of one colour.
 TEST(Startup, TheWindowIsAWholeMultipleOfThePictureWithSharpPixels)
 {
-    const Screenshot background
-        = ReadImage(fs::path(TOLVANE_SOURCE_DIR) / "data/art/background.png");
+    const Screenshot background = ReadImage(SourceArt("background.png"));
     ASSERT_EQ(background.width, 640);
     const struct {
         int screenWidth, screenHeight;
@@ -377,8 +376,7 @@ TEST(Startup, FullScreenShowsTheWholePictureScaledSharpAndInShape)
     const Geometry g = windowGeometry(window);
     EXPECT_EQ(g.width, kWidth);
     EXPECT_EQ(g.height, kHeight);
-    const Screenshot background
-        = ReadImage(fs::path(TOLVANE_SOURCE_DIR) / "data/art/background.png");
+    const Screenshot background = ReadImage(SourceArt("background.png"));
     ASSERT_EQ(background.width, 640);
     game.hold("Return");  // the playfield: the background at full strength
     const Screenshot shot
@@ -497,7 +495,7 @@ TEST(Startup, AnImageThatIsNotASmallRegularPngEndsTheStartWithItsReason)
         SCOPED_TRACE(c.what);
         Sandbox sandbox;
         sandbox.writeSettings(SettingsText(false, true, 31));
-        c.make(sandbox.root() / "data/art/enemy.png");
+        c.make(sandbox.art() / "enemy.png");
         GameRun game(sandbox);
         EXPECT_EQ(game.waitForExit(), 1);
         EXPECT_EQ(game.standardError(), start + c.reason + end);
