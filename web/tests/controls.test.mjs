@@ -176,15 +176,8 @@ test('every control of the pad gives its action in the page: Start, each shoulde
 test('a pad plays a game in the page: Start, stick and d-pad, A, Start to pause, ' +
      'game over, Start to the title, Back to end', {timeout}, async () => {
   await withBrowser(async (browser, problems) => {
-    const page = await browser.newPage();
-    await page.evaluateOnNewDocument(fakePad);
-    page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
-    await page.goto(server.url);
-    await waitForGame(page);
-    await installMoreProbes(page);
-    const pad = (i, down) => page.evaluate((b, d) => window.testPad.press(b, d), i, down);
+    const {page, pad, press} = await padPage(browser, problems);
     const stick = (x) => page.evaluate((v) => window.testPad.stick(v), x);
-    const press = async (i) => { await pad(i, true); await sleep(150); await pad(i, false); };
 
     await page.focus('#fullscreen');  // the keys elsewhere on the page
     await press(START);
