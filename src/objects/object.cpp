@@ -3,13 +3,6 @@
 
 #include "util/util.h"
 
-SDL_Surface* img_background = nullptr;
-SDL_Surface* img_enemy = nullptr;
-SDL_Surface* img_player = nullptr;
-SDL_Surface* img_missile = nullptr;
-SDL_Surface* img_enemyMissile = nullptr;
-SDL_Surface* img_title = nullptr;
-
 void Object::SetPos(int32_t newX, int32_t newY)
 {
     x = newX;

@@ -17,12 +17,12 @@ constexpr int32_t kScreenWidth = 640;
 constexpr int32_t kScreenHeight = 480;
 
 // Filled at start-up, freed at shutdown; objects read their sizes here.
-extern SDL_Surface* img_background;
-extern SDL_Surface* img_enemy;
-extern SDL_Surface* img_player;
-extern SDL_Surface* img_missile;
-extern SDL_Surface* img_enemyMissile;
-extern SDL_Surface* img_title;
+inline SDL_Surface* img_background = nullptr;
+inline SDL_Surface* img_enemy = nullptr;
+inline SDL_Surface* img_player = nullptr;
+inline SDL_Surface* img_missile = nullptr;
+inline SDL_Surface* img_enemyMissile = nullptr;
+inline SDL_Surface* img_title = nullptr;
 
 // Each image slot and the file in kArtFolder, under the working directory,
 // that fills it. Everything that loads, frees, draws or fakes the images
