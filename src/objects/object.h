@@ -25,7 +25,7 @@ inline SDL_Surface* img_enemyMissile = nullptr;
 inline SDL_Surface* img_title = nullptr;
 
 // Each image slot and the file in kArtFolder, under the working directory,
-// that fills it. Everything that loads, frees, draws or fakes the images
+// that fills it. Everything that loads, frees, generates or fakes the images
 // walks this one table: the start-up and shutdown, the art generator
 // (tools/art, one drawing for each entry) and the tests' fixture (one fill
 // for each), which both refuse an entry they have nothing for.
