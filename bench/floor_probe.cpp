@@ -1,6 +1,6 @@
 // The least a frame like the game's can cost on this stack: one event pump,
 // one flip of a 640 x 480 x 32 double-buffered screen presented the way the
-// game presents, and one sleep to 15 ms from the top of the frame. Runs for
+// game presents, and the game's own sleep (paceFrame). Runs for
 // the given number of seconds; bench/process.sh measures the game against it.
 // Its window is sized to the desktop as the game's is; "full" asks for full
 // screen, as the game's settings may.
@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/frame.h"
 #include "platform/present.h"
 #include "platform/window_scale.h"
 
@@ -45,8 +46,7 @@ int main(int argc, char** argv)
             SDL_PumpEvents();
         }
         SDL_Flip(screen);
-        const Uint32 elapsed = SDL_GetTicks() - frameStart;
-        SDL_Delay(elapsed < 15 ? 15 - elapsed : 0);
+        paceFrame(frameStart);
     }
     SDL_Quit();
     return 0;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Whole-frame cost of the real game in a private Xvfb, the X server's share
 # included, against the floor of this stack: bench/floor_probe, which only
-# pumps once, flips and sleeps to 15 ms a frame, presented the game's way.
+# pumps once, flips and sleeps as the game does, presented the game's way.
 #
 # Each run is a pair, game then floor, one after the other on the same X
 # server: the machine drifts far more between runs than within a pair, so the
@@ -23,6 +23,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
+# The game's folders (art_folder, config_folder).
+# shellcheck source=dist/app.conf
+source dist/app.conf
 ensure_packages "${game_packages[@]}" xvfb xdotool openbox
 runs=${RUNS:-5}
 phase=${PHASE_SECONDS:-10}
@@ -47,17 +50,10 @@ counter="$PWD/build/bench/tests/support/libflipcount.so"
 virtual_pad="$PWD/build/bench/tests/support/libvirtual_pad.so"
 probe="$PWD/build/bench/bench/floor_probe"
 [ $# -gt 0 ] || set -- "game=$PWD/build/bench/tolvane"
+source bench/runs.sh
 labels=()
 binaries=()
-for game in "$@"; do
-    if [[ "$game" == *=* ]]; then
-        labels+=("${game%%=*}")
-        binaries+=("$(realpath "${game#*=}")")
-    else
-        labels+=("game$((${#labels[@]} + 1))")
-        binaries+=("$(realpath "$game")")
-    fi
-done
+add_games "$@"
 
 source bench/xserver.sh
 work=$(mktemp -d)
@@ -110,9 +106,9 @@ measure() {
 measure_game() {
     local game=$1 dir=$2 preload=$counter
     [[ "$3" == *+pad ]] && preload="$counter $virtual_pad"
-    mkdir -p "$dir/data/config"
-    ln -s "$PWD/data/art" "$dir/data/art"
-    [ -z "$full" ] || printf '1\n1\n0\n' > "$dir/data/config/config.dat"
+    mkdir -p "$dir/$config_folder"
+    ln -s "$PWD/$art_folder" "$dir/$art_folder"
+    [ -z "$full" ] || printf '1\n1\n0\n' > "$dir/$config_folder/config.dat"
     (cd "$dir" && FLIPCOUNT_FILE="$dir/flips" LD_PRELOAD="$preload" exec "$game") &
     local pid=$! window
     if ! window=$(game_window "$pid" 10); then
@@ -190,10 +186,6 @@ for run in $(seq "$runs"); do
     fi
 done
 
-summary() {
-    awk -v c="$2" '{print $c}' "$1" | sort -g |
-        awk '{ v[NR] = $1 } END { printf "%s / %s / %s", v[1], v[int((NR + 1) / 2)], v[NR] }'
-}
 row() {
     local column=$2 line="| $1 |"
     for label in "${labels[@]}"; do
@@ -202,14 +194,7 @@ row() {
     echo "$line"
 }
 echo
-header="| measure ($runs pairs of ${phase} s; min / median / max) |"
-rule="| --- |"
-for label in "${labels[@]}"; do
-    header+=" $label |"
-    rule+=" --- |"
-done
-echo "$header"
-echo "$rule"
+table_head "measure ($runs pairs of ${phase} s; min / median / max)"
 row "play: game CPU per frame (ms)" 5
 row "play: X server CPU per frame (ms)" 6
 row "play: game + X server per frame (ms)" 7

@@ -10,6 +10,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
+# The game's folders (art_folder, config_folder).
+# shellcheck source=dist/app.conf
+source dist/app.conf
 ensure_packages "${game_packages[@]}" xvfb xdotool valgrind
 seconds=${PROFILE_SECONDS:-20}
 
@@ -23,8 +26,8 @@ work=$(mktemp -d)
 trap 'stop_private_xserver; rm -rf "$work"' EXIT
 start_private_xserver "$work" 640x480
 
-mkdir -p "$work/run/data/config"
-ln -s "$PWD/data/art" "$work/run/data/art"
+mkdir -p "$work/run/$config_folder"
+ln -s "$PWD/$art_folder" "$work/run/$art_folder"
 (cd "$work/run" && exec valgrind --tool=callgrind --instr-atstart=no \
     --callgrind-out-file="$out" "$game") 2> "$work/valgrind.log" &
 pid=$!

@@ -9,6 +9,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
+# The game's folders (art_folder, config_folder).
+# shellcheck source=dist/app.conf
+source dist/app.conf
 ensure_packages "${game_packages[@]}" xvfb
 runs=${RUNS:-7}
 
@@ -17,17 +20,10 @@ cmake --build build/bench -j"$(nproc)" --target tolvane floor_probe startup_trac
 tracer="$PWD/build/bench/bench/libstartup_trace.so"
 probe="$PWD/build/bench/bench/floor_probe"
 [ $# -gt 0 ] || set -- "game=$PWD/build/bench/tolvane"
+source bench/runs.sh
 labels=(floor)
 binaries=("$probe")
-for game in "$@"; do
-    if [[ "$game" == *=* ]]; then
-        labels+=("${game%%=*}")
-        binaries+=("$(realpath "${game#*=}")")
-    else
-        labels+=("game$((${#labels[@]}))")
-        binaries+=("$(realpath "$game")")
-    fi
-done
+add_games "$@"
 
 source bench/xserver.sh
 work=$(mktemp -d)
@@ -37,8 +33,8 @@ start_private_xserver "$work" 640x480
 # One start of $1 in folder $2; its trace is left in $2/trace.
 start_once() {
     local program=$1 dir=$2
-    mkdir -p "$dir/data/config"
-    [ -e "$dir/data/art" ] || ln -s "$PWD/data/art" "$dir/data/art"
+    mkdir -p "$dir/$config_folder"
+    [ -e "$dir/$art_folder" ] || ln -s "$PWD/$art_folder" "$dir/$art_folder"
     rm -f "$dir/trace"
     local arguments=()
     [ "$program" = "$probe" ] && arguments=(3)
@@ -92,19 +88,8 @@ for run in $(seq "$runs"); do
     done
 done
 
-summary() {
-    awk -v c="$2" '{print $c}' "$1" | sort -g |
-        awk '{ v[NR] = $1 } END { printf "%s / %s / %s", v[1], v[int((NR + 1) / 2)], v[NR] }'
-}
 echo
-header="| ms from the exec ($runs runs; min / median / max) |"
-rule="| --- |"
-for label in "${labels[@]}"; do
-    header+=" $label |"
-    rule+=" --- |"
-done
-echo "$header"
-echo "$rule"
+table_head "ms from the exec ($runs runs; min / median / max)"
 column=1
 for name in "first frame presented" "dynamic loading, libraries' start-up" "SDL's video start (SDL_Init)" \
     "audio start" "window icon (IMG_Load)" "window (SDL_SetVideoMode)" "font: fontconfig and SDL_ttf" \

@@ -11,6 +11,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
+# The game's folders (art_folder, config_folder).
+# shellcheck source=dist/app.conf
+source dist/app.conf
 ensure_packages "${game_packages[@]}" xvfb xdotool
 starts=${STARTS:-200}
 busy=${BUSY:-$(nproc)}
@@ -42,8 +45,8 @@ done
 # Starts one game in its own folder and adds its pid to `pids`.
 start_game() {
     local dir=$1
-    mkdir -p "$dir/data/config"
-    ln -s "$PWD/data/art" "$dir/data/art"
+    mkdir -p "$dir/$config_folder"
+    ln -s "$PWD/$art_folder" "$dir/$art_folder"
     (cd "$dir" && exec "$game" >/dev/null 2>"$dir/stderr") &
     pids+=($!)
 }

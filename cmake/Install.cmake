@@ -3,26 +3,9 @@
 # launcher finds everything relative to itself, so any prefix works.
 include(GNUInstallDirs)
 
-# The application id (one for the desktop entry, the metainfo and the
-# icons) and the icon theme's sizes, from dist/app.conf, which the package
-# tests read too. TOLVANE_ICON_SIZES is a list; tools/art and the tests
-# take it from here, and tools/art the page's icon sizes too.
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-             "${PROJECT_SOURCE_DIR}/dist/app.conf" "${PROJECT_SOURCE_DIR}/dist/keys.tsv")
-file(STRINGS "${PROJECT_SOURCE_DIR}/dist/app.conf" app_conf REGEX "^[a-z_]+=")
-foreach(line IN LISTS app_conf)
-  string(REGEX MATCH "^([a-z_]+)=\"?([^\"]*)\"?$" _ "${line}")
-  set(app_conf_${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
-endforeach()
-if(NOT app_conf_app_id OR NOT app_conf_icon_sizes OR NOT app_conf_web_icon_sizes
-   OR NOT app_conf_web_maskable_icon_size)
-  message(FATAL_ERROR "dist/app.conf must set app_id, icon_sizes, web_icon_sizes"
-                      " and web_maskable_icon_size")
-endif()
-set(TOLVANE_APP_ID "${app_conf_app_id}")
-string(REPLACE " " ";" TOLVANE_ICON_SIZES "${app_conf_icon_sizes}")
-string(REPLACE " " ";" TOLVANE_WEB_ICON_SIZES "${app_conf_web_icon_sizes}")
-set(TOLVANE_WEB_MASKABLE_ICON_SIZE "${app_conf_web_maskable_icon_size}")
+# The application id, the icon sizes and the game's folders are
+# cmake/AppConf.cmake's, from dist/app.conf.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/dist/keys.tsv")
 # The version that `tolvane --version` and the manual page show: the
 # project's own, from the top-level CMakeLists.txt.
 set(TOLVANE_VERSION "${PROJECT_VERSION}")
@@ -141,9 +124,10 @@ configure_file(dist/tolvane.6.in "${dist_out}/tolvane.6" @ONLY)
 
 install(TARGETS tolvane RUNTIME DESTINATION "${TOLVANE_INSTALL_PROGRAMDIR}")
 install(PROGRAMS "${dist_out}/tolvane" DESTINATION "${TOLVANE_INSTALL_GAMESDIR}")
-# data/art/ as it is: the six images the game draws and its window icon,
+# The art folder as it is: the images the game draws and its window icon,
 # exactly what tools/art makes (tests/art checks that).
-install(DIRECTORY "${PROJECT_SOURCE_DIR}/data/art/" DESTINATION "${TOLVANE_INSTALL_GAMEDATADIR}")
+install(DIRECTORY "${PROJECT_SOURCE_DIR}/${TOLVANE_ART_FOLDER}/"
+        DESTINATION "${TOLVANE_INSTALL_GAMEDATADIR}")
 
 # The menu entry names the launcher by its full path, which is known only
 # once the prefix is (`cmake --install --prefix` may change it).

@@ -10,6 +10,9 @@ work="$root/build/web-game"
 # not look: without it every link fails with "Cannot find module 'acorn'".
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 font=/usr/share/fonts/truetype/liberation2/LiberationMono-Bold.ttf
+# The game's folders (art_folder, font_folder).
+# shellcheck source=dist/app.conf
+source "$root/dist/app.conf"
 
 # The same CMake project as the desktop's, with the desktop's warnings as
 # errors; it builds only the game there (web/Web.cmake links it).
@@ -18,20 +21,20 @@ emcmake cmake -S "$root" -B "$work" -DCMAKE_BUILD_TYPE=MinSizeRel -DTOLVANE_WERR
 cmake --build "$work" -j"$(nproc)" --target tolvane
 
 # What the game reads: its images and the font at the place that
-# src/platform/font_lookup.cpp names, subset to printable ASCII (every
+# src/platform/font_lookup_web.cpp names, subset to printable ASCII (every
 # character the game draws is among them).
 stage="$work/stage"
 rm -rf "$stage"
-mkdir -p "$stage/data/art" "$stage/data/fonts"
+mkdir -p "$stage/$art_folder" "$stage/$font_folder"
 # The images recompressed losslessly (the same pixels, a smaller download):
 # zopfli's deflate takes a fifteenth off optipng's.
-for image in "$root"/data/art/*.png; do
-    zopflipng -y "$image" "$stage/data/art/$(basename "$image")" >/dev/null
+for image in "$root/$art_folder"/*.png; do
+    zopflipng -y "$image" "$stage/$art_folder/$(basename "$image")" >/dev/null
 done
 # Hinting dropped: Chromium on Linux draws with FreeType's light hinting,
 # which does not read it.
 pyftsubset "$font" --unicodes=U+0020-007E --layout-features= --no-hinting \
-    --output-file="$stage/data/fonts/LiberationMono-Bold.ttf" 2>/dev/null
+    --output-file="$stage/$font_folder/LiberationMono-Bold.ttf" 2>/dev/null
 # TOLVANE_WEB_OMIT=data/art/title.png: a build without that file, for the
 # test of the fatal message.
 if [ -n "${TOLVANE_WEB_OMIT:-}" ]; then
@@ -64,7 +67,7 @@ cp "$work/tolvane.wasm" "$out/"
 cp "$root"/web/page/* "$out/"
 rm -f "$out"/title*.png
 cp "$titles"/*.png "$out/"
-cp "$root/data/art/you.png" "$out/icon.png"
+cp "$root/$art_folder/you.png" "$out/icon.png"
 for icon in "$root"/data/icons/web-*.png; do
     zopflipng -y "$icon" "$out/$(basename "$icon")" >/dev/null
 done

@@ -189,28 +189,42 @@ mergeInto(LibraryManager.library, {
     return 0;
   },
 
-  // The pads through the Gamepad API (src/platform/pad_web.cpp): the held
-  // controls of pad.h in the low 16 bits, the left stick's x (-32768 ..
-  // 32767) above them. The standard mapping numbers the buttons otherwise
-  // than SDL2 does: $TOLVANE_PAD_BUTTONS gives, for each control of pad.h in
-  // its order, the standard mapping's button. A pad's first press gives the
-  // page's keys to the game too, as a click on it does.
-  $TOLVANE_PAD_BUTTONS: [0, 1, 2, 3, 8, 9, 4, 5, 12, 13, 14, 15],
-  tolvane_read_pads__deps: ['$TOLVANE_PAD_BUTTONS'],
-  tolvane_read_pads: function() {
-    var pads = navigator.getGamepads ? navigator.getGamepads() : [];
-    var held = 0;
-    var stick = 0;
-    for (var p = 0; p < pads.length; ++p) {
-      var pad = pads[p];
-      if (!pad || pad.connected === false) continue;
-      for (var c = 0; c < TOLVANE_PAD_BUTTONS.length; ++c) {
-        var button = pad.buttons[TOLVANE_PAD_BUTTONS[c]];
-        if (button && (button.pressed || button.value > 0.5)) held |= 1 << c;
+  // The pads through the Gamepad API (src/platform/pad_web.cpp), by the
+  // game's table of the standard mapping's numbers (pad_buttons.h), given
+  // once at its start: the button of each control of pad.h in its order,
+  // Start's place among them and the left stick's axis. The page's watch
+  // for Start after the end reads the pads through Module.tolvanePadsHeld.
+  tolvane_start_pads: function(buttons, count, start, stickX) {
+    var standard = [];
+    for (var c = 0; c < count; ++c) standard.push(HEAP32[(buttons >> 2) + c]);
+    // The controls of pad.h held on any pad, as bits, and the stick pushed
+    // furthest (-1 .. 1).
+    Module.tolvanePadsHeld = function() {
+      var pads = navigator.getGamepads ? navigator.getGamepads() : [];
+      var held = 0;
+      var stick = 0;
+      for (var p = 0; p < pads.length; ++p) {
+        var pad = pads[p];
+        if (!pad || pad.connected === false) continue;
+        for (var c = 0; c < standard.length; ++c) {
+          var button = pad.buttons[standard[c]];
+          if (button && (button.pressed || button.value > 0.5)) held |= 1 << c;
+        }
+        var x = pad.axes[stickX] || 0;
+        if (Math.abs(x) > Math.abs(stick)) stick = x;
       }
-      var x = pad.axes[0] || 0;
-      if (Math.abs(x) > Math.abs(stick)) stick = x;
-    }
+      return {held: held, stick: stick};
+    };
+    Module.tolvanePadStart = 1 << start;
+  },
+
+  // The held controls in the low 16 bits, the left stick's x (-32768 ..
+  // 32767) above them. A pad's first press gives the page's keys to the
+  // game too, as a click on it does.
+  tolvane_read_pads: function() {
+    var pads = Module.tolvanePadsHeld();
+    var held = pads.held;
+    var stick = pads.stick;
     if (held !== 0 && !Module.tolvanePadUsed) {
       Module.tolvanePadUsed = true;
       if (Module.canvas && document.activeElement !== Module.canvas) Module.canvas.focus();

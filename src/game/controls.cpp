@@ -64,14 +64,14 @@ const ControlRow kControls[] = {
      PadBit(PadStart),
      TouchBit(TouchStartPause),
      kPlayScreens,
-     &Game::pWasHeld},
+     &Game::pauseWasHeld},
     {Action::Practice,
      {SDLK_c},
      PadBit(PadLeftShoulder) | PadBit(PadRightShoulder),
      0,
      kEveryScreen,
      nullptr},
-    {Action::FullScreen, {SDLK_f}, PadBit(PadNorth), 0, kEveryScreen, &Game::fWasHeld},
+    {Action::FullScreen, {SDLK_f}, PadBit(PadNorth), 0, kEveryScreen, &Game::fullScreenWasHeld},
     {Action::Quit, {SDLK_ESCAPE}, PadBit(PadBack), 0, kEveryScreen, nullptr},
 };
 

@@ -7,10 +7,9 @@
 #include "game/settings.h"
 #include "platform/outside.h"
 
-// At least 10 ms from the top of the frame, then 5 ms more, as one sleep:
-// waking every millisecond to poll the clock costs more than the frame's
-// drawing, and browsers stretch short timers to 4 ms.
-static void pace(Uint32 frameStart)
+// One sleep: waking every millisecond to poll the clock costs more than
+// the frame's drawing, and browsers stretch short timers to 4 ms.
+void paceFrame(Uint32 frameStart)
 {
     const Uint32 elapsed = SDL_GetTicks() - frameStart;
     SDL_Delay((elapsed < 10 ? 10 - elapsed : 0) + 5);
@@ -63,5 +62,5 @@ void runFrame(Game& game)
     if (ActionHeld(game, Action::Quit)) {
         game.quitRequested = true;
     }
-    pace(game.frameStart);
+    paceFrame(game.frameStart);
 }

@@ -21,10 +21,11 @@ constexpr int kMissiles = 100;
 
 // Missiles out of play wait below the screen: a new game and a hit park
 // them at the first line, and one is free to fire once below the second.
+// An enemy missile is free once below its parking line: it falls on from
+// there, so a parked one is free from the next frame.
 constexpr int32_t kPlayerMissileParked = 500;
 constexpr int32_t kPlayerMissileFreeBelow = 495;
 constexpr int32_t kEnemyMissileParked = 580;
-constexpr int32_t kEnemyMissileFreeBelow = 580;
 
 struct Game {
     bool fullscreen = false;  // settings line 1; used at the next start
@@ -40,9 +41,9 @@ struct Game {
     // The press memory of the once-per-press actions (full screen, pause,
     // start), read and written by controls.cpp alone: the keys of each
     // action, and each pad and touch control (PadBit, TouchBit).
-    bool fWasHeld = false;
-    bool pWasHeld = false;
-    bool startWasHeld = false;  // Enter or 1, as the title or game-over screen last saw them
+    bool fullScreenWasHeld = false;
+    bool pauseWasHeld = false;
+    bool startWasHeld = false;  // Start's keys, as the title or game-over screen last saw them
     uint32_t padWasHeld = 0;
     uint32_t touchWasHeld = 0;
     SDL_Surface* screen = nullptr;

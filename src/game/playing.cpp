@@ -91,7 +91,7 @@ static void enemyFires(Game& game, const Object& enemy)
 {
     for (int m = 0; m < kMissiles; ++m) {
         Object& missile = game.enemyMissiles[m];
-        if (missile.y > kEnemyMissileFreeBelow) {
+        if (missile.y > kEnemyMissileParked) {
             missile.SetPos(enemy.x + enemy.GetWidth() / 2 - missile.GetWidth() / 2,
                            enemy.y + enemy.GetHeight());
             return;

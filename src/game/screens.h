@@ -7,10 +7,14 @@ struct Game;
 // title.cpp: the title screen, the score line and the start of a game.
 
 // Title: fades in over the previous frame with the score line; a press of
-// Start (Enter or 1, controls.cpp) starts a game. Sleeps 50 ms of its own.
+// Start (Enter, 1 or the keypad's, controls.cpp) starts a game. Sleeps 50 ms of its own.
 void titleFrame(Game& game);
 
-// The title frame's drawing alone: fade step, score line, title, score line.
+// The title's fade, one step further a frame up to full strength.
+void advanceTitleFade(Game& game);
+
+// The title frame's drawing alone, at the fade it has: the score line
+// rendered, then the title and the score line over the last frame.
 void drawTitle(Game& game);
 
 // Puts the player on the bottom edge, spawns the enemies and parks every

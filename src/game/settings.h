@@ -11,7 +11,7 @@
 
 struct Game;
 
-inline constexpr const char* kSettingsPath = "data/config/config.dat";
+inline constexpr const char* kSettingsPath = TOLVANE_CONFIG_FOLDER "/config.dat";  // dist/app.conf
 
 // Three short lines: a file larger than this is damaged, and is neither read
 // nor copied.

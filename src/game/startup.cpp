@@ -9,14 +9,16 @@
 #include "game/font.h"
 #include "game/game.h"
 #include "platform/audio.h"
+#include "platform/outside.h"
 #include "platform/pad.h"
 #include "platform/present.h"
 #include "platform/run.h"
 #include "platform/window_scale.h"
 #include "util/util.h"
 
-static const char* const kFinished = " Sorry, but you are finished here.";
-static const char* const kWindowIconPath = "data/art/icon.png";
+// The last sentence of every fatal message.
+static const std::string kFinished = " Sorry, but you are finished here.";
+static const char* const kWindowIconPath = TOLVANE_ART_FOLDER "/icon.png";
 
 void fatalExit(const std::string& message)
 {
@@ -24,8 +26,7 @@ void fatalExit(const std::string& message)
     std::exit(1);
 }
 
-static const char* const kWindowFailure
-    = "Unable to make the SDL window. Sorry, but you are finished here.";
+static const std::string kWindowFailure = "Unable to make the SDL window." + kFinished;
 
 // A display that accepts the connection and never answers would hold
 // SDL_Init or the video mode for ever; a sound start-up takes well under a
@@ -35,13 +36,13 @@ constexpr unsigned kDisplayAnswerSeconds = 10;
 static void startSdl()
 {
     PreferSoftwarePresent();
-    WatchStartUp(kDisplayAnswerSeconds, kWindowFailure);
+    WatchStartUp(kDisplayAnswerSeconds, kWindowFailure.c_str());
     // Video, then audio on its own. No sound is ever played, so a machine
     // without audio still gets the game; and after a failed combined
     // SDL_Init, sdl12-compat reports success for video alone but leaves it
     // unusable, so the two are never asked for together.
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        fatalExit(std::string("SDL init failed.") + kFinished);
+        fatalExit("SDL init failed." + kFinished);
     }
     PreferSilentAudio();
     SDL_InitSubSystem(SDL_INIT_AUDIO);
@@ -99,7 +100,7 @@ void openWindow(Game& game)
 void openFont(Game& game)
 {
     if (TTF_Init() == -1) {
-        fatalExit(std::string("Can't init the font.") + kFinished);
+        fatalExit("Can't init the font." + kFinished);
     }
     game.font = openGameFont();
     if (game.font == nullptr) {
@@ -122,7 +123,7 @@ void loadImages(const char* folder)
 void startUp(Game& game)
 {
     startSdl();
-    SDL_WM_SetCaption("Tolvane", nullptr);
+    SDL_WM_SetCaption(kWindowCaption, nullptr);
     setWindowIcon();
     openWindow(game);
     openFont(game);

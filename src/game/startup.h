@@ -10,7 +10,7 @@ struct Game;
 [[noreturn]] void fatalExit(const std::string& message);
 
 // Everything after the objects and settings: SDL, caption, video mode, font
-// library, font and the six images. Any failure is fatal.
+// library, font and the images of kImageFiles. Any failure is fatal.
 void startUp(Game& game);
 
 // The steps of startUp after SDL's own start, for a harness that starts SDL
@@ -20,7 +20,7 @@ void startUp(Game& game);
 void openWindow(Game& game);
 // The font library and the game's font.
 void openFont(Game& game);
-// The six images from `folder` into their slots, by their file names.
+// The images of kImageFiles from `folder` into their slots, by their file names.
 void loadImages(const char* folder);
 
 // Frees the images and text surfaces, closes the font, shuts SDL down.

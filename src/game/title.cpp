@@ -16,11 +16,15 @@ void renderScoreLine(Game& game)
     game.scoreText = TTF_RenderText_Solid(game.font, game.scoreLine.c_str(), game.textColour);
 }
 
-void drawTitle(Game& game)
+void advanceTitleFade(Game& game)
 {
     if (game.fade <= 254) {
         ++game.fade;
     }
+}
+
+void drawTitle(Game& game)
+{
     renderScoreLine(game);
     // Not cleared first: the title blends over whatever the screen holds,
     // which is how it fades in from black at the first start.
@@ -30,6 +34,7 @@ void drawTitle(Game& game)
 
 void titleFrame(Game& game)
 {
+    advanceTitleFade(game);
     drawTitle(game);
     if (ActionPressed(game, Action::Start)) {
         startGame(game);

@@ -3,22 +3,6 @@
 
 #include "util/util.h"
 
-SDL_Surface* img_background = nullptr;
-SDL_Surface* img_enemy = nullptr;
-SDL_Surface* img_player = nullptr;
-SDL_Surface* img_missile = nullptr;
-SDL_Surface* img_enemyMissile = nullptr;
-SDL_Surface* img_title = nullptr;
-
-const ImageFile kImageFiles[6] = {
-    {"background.png", &img_background},
-    {"enemy.png", &img_enemy},
-    {"you.png", &img_player},
-    {"missile.png", &img_missile},
-    {"enemymissile.png", &img_enemyMissile},
-    {"title.png", &img_title},
-};
-
 void Object::SetPos(int32_t newX, int32_t newY)
 {
     x = newX;

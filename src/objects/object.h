@@ -17,22 +17,31 @@ constexpr int32_t kScreenWidth = 640;
 constexpr int32_t kScreenHeight = 480;
 
 // Filled at start-up, freed at shutdown; objects read their sizes here.
-extern SDL_Surface* img_background;
-extern SDL_Surface* img_enemy;
-extern SDL_Surface* img_player;
-extern SDL_Surface* img_missile;
-extern SDL_Surface* img_enemyMissile;
-extern SDL_Surface* img_title;
+inline SDL_Surface* img_background = nullptr;
+inline SDL_Surface* img_enemy = nullptr;
+inline SDL_Surface* img_player = nullptr;
+inline SDL_Surface* img_missile = nullptr;
+inline SDL_Surface* img_enemyMissile = nullptr;
+inline SDL_Surface* img_title = nullptr;
 
 // Each image slot and the file in kArtFolder, under the working directory,
-// that fills it. Everything that loads or frees the images walks this one
-// table.
-inline constexpr const char* kArtFolder = "data/art";
+// that fills it. Everything that loads, frees, generates or fakes the images
+// walks this one table: the start-up and shutdown, the art generator
+// (tools/art, one drawing for each entry) and the tests' fixture (one fill
+// for each), which both refuse an entry they have nothing for.
+inline constexpr const char* kArtFolder = TOLVANE_ART_FOLDER;  // dist/app.conf
 struct ImageFile {
     const char* name;
     SDL_Surface** slot;
 };
-extern const ImageFile kImageFiles[6];
+inline constexpr ImageFile kImageFiles[] = {
+    {"background.png", &img_background},
+    {"enemy.png", &img_enemy},
+    {"you.png", &img_player},
+    {"missile.png", &img_missile},
+    {"enemymissile.png", &img_enemyMissile},
+    {"title.png", &img_title},
+};
 
 class Object {
 public:

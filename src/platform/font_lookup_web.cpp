@@ -4,5 +4,5 @@
 
 std::string FindFontFile(const char*)
 {
-    return "data/fonts/LiberationMono-Bold.ttf";
+    return TOLVANE_FONT_FOLDER "/LiberationMono-Bold.ttf";  // dist/app.conf
 }

@@ -1,6 +1,9 @@
 // The desktop: the window system's events and the ending signals.
 #include "platform/outside.h"
 
+#include <SDL.h>
+#include <string>
+
 #include "platform/events.h"
 #include "platform/run.h"
 
@@ -12,6 +15,13 @@ Outside PollOutside()
     return outside;
 }
 
-void ShowPlayState(bool, bool)
+void ShowPlayState(bool paused, bool)
 {
+    static bool shown = false;
+    if (paused == shown) {
+        return;
+    }
+    const std::string caption = std::string(kWindowCaption) + (paused ? " (paused)" : "");
+    SDL_WM_SetCaption(caption.c_str(), nullptr);
+    shown = paused;
 }

@@ -13,7 +13,12 @@ struct Outside {
 // reads it. Each request is reported once.
 Outside PollOutside();
 
+// The window's caption while play goes on; a pause adds " (paused)" to it.
+inline constexpr const char* kWindowCaption = "Tolvane";
+
 // Called once a frame with whether play is paused and whether the game is
-// over, so that the page can say how to go on; the desktop's window needs
-// nothing more.
+// over, so that a player coming back to a frozen picture can tell it from a
+// hang, and knows how to go on: the page says so beside the picture, the
+// desktop's window says it is paused in its caption (full screen shows
+// none). Only a change reaches the window system.
 void ShowPlayState(bool paused, bool over);

@@ -6,24 +6,9 @@
 #include <SDL.h>
 #include <cstdlib>
 
-namespace {
+#include "platform/pad_buttons.h"
 
-// SDL2's game-controller numbering, as sdl12-compat passes it through.
-constexpr int kControllerButtons[PadControls] = {
-    0,   // A: PadSouth
-    1,   // B: PadEast
-    2,   // X: PadWest
-    3,   // Y: PadNorth
-    4,   // Back
-    6,   // Start
-    9,   // left shoulder
-    10,  // right shoulder
-    11,  // d-pad up
-    12,  // d-pad down
-    13,  // d-pad left
-    14,  // d-pad right
-};
-constexpr int kLeftStickX = 0;
+namespace {
 
 // The SDL 1.2 API knows pads only as they were when its subsystem started.
 constexpr int kMostPads = 4;
@@ -72,13 +57,13 @@ PadReading ReadPads()
     SDL_JoystickUpdate();
     int stick = 0;
     for (int p = 0; p < padCount; ++p) {
-        for (uint32_t control = 0; control < PadControls; ++control) {
-            if (SDL_JoystickGetButton(pads[p], kControllerButtons[control]) != 0) {
-                reading.held |= PadBit(PadControl(control));
+        for (const PadButton& button : kPadButtons) {
+            if (SDL_JoystickGetButton(pads[p], button.controller) != 0) {
+                reading.held |= PadBit(button.control);
             }
         }
         // The stick pushed furthest, of all pads, counts.
-        const int x = SDL_JoystickGetAxis(pads[p], kLeftStickX);
+        const int x = SDL_JoystickGetAxis(pads[p], kLeftStickXController);
         if (std::abs(x) > std::abs(stick)) {
             stick = x;
         }

@@ -16,6 +16,7 @@
 
 #include "art.h"
 #include "key_table.h"
+#include "objects/object.h"
 
 namespace {
 
@@ -68,24 +69,27 @@ class Art : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        for (ArtFile& file : makeAllArt()) {
+        for (ArtFile& file : makeAllArt(error)) {
             made[file.name] = std::move(file.image);
         }
     }
     static std::map<std::string, Image> made;
+    static std::string error;
 };
 
 std::map<std::string, Image> Art::made;
+std::string Art::error;
 
 TEST_F(Art, GeneratorRemakesTheCommittedImagesExactly)
 {
-    ASSERT_EQ(made.size(), 6u);
+    ASSERT_EQ(made.size(), std::size(kImageFiles)) << error;
     std::vector<std::pair<std::string, const Image*>> images;
     for (const auto& [name, image] : made) {
         images.emplace_back("data/art/" + name, &image);
     }
-    const std::vector<ArtFile> pageArt = makePageArt();
-    ASSERT_FALSE(pageArt.empty());
+    std::string pageError;
+    const std::vector<ArtFile> pageArt = makePageArt(pageError);
+    ASSERT_FALSE(pageArt.empty()) << pageError;
     // The page's build ships every file there: none but these.
     std::set<std::string> committed, expected;
     for (const auto& entry :
@@ -243,7 +247,8 @@ TEST_F(Art, EnemyMissilesAreBrightFromEndToEndAgainstTheSky)
 
 TEST_F(Art, ImagesFitHowTheGameDrawsThem)
 {
-    for (const ArtFile& variant : makePageArt()) {
+    std::string error;
+    for (const ArtFile& variant : makePageArt(error)) {
         const std::string stands = variant.name.substr(0, variant.name.rfind('-')) + ".png";
         ASSERT_TRUE(made.contains(stands)) << variant.name << " stands for no image of the game";
         EXPECT_EQ(variant.image.width, made[stands].width) << variant.name;

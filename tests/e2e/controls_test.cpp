@@ -8,8 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "harness.h"
 
@@ -18,13 +21,57 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// SDL2's game-controller numbering, as the virtual pad takes it.
-constexpr int kButtonA = 0;
-constexpr int kButtonBack = 4;
-constexpr int kButtonStart = 6;
-constexpr int kRightShoulder = 10;
-constexpr int kDpadRight = 14;
+// The left stick's x in SDL2's game-controller numbering.
 constexpr int kLeftStickX = 0;
+
+// What a control of the pad gives, as a player sees it.
+enum class Gives { StartAndPause, Fire, Left, Right, Practice, FullScreen, Quit, Nothing };
+
+struct PadCase {
+    const char* name;
+    int button;  // SDL2's numbering
+    Gives gives;
+};
+
+// Every control of the pad, in SDL2's game-controller numbering as the
+// virtual pad takes it: SDL2's own, written here apart from the game's
+// table (src/platform/pad_buttons.h) so that a wrong number there shows.
+const PadCase kPadCases[] = {
+    {"A", 0, Gives::Fire},
+    {"B", 1, Gives::Nothing},
+    {"X", 2, Gives::Nothing},
+    {"Y", 3, Gives::FullScreen},
+    {"Back", 4, Gives::Quit},
+    {"Start", 6, Gives::StartAndPause},
+    {"left shoulder", 9, Gives::Practice},
+    {"right shoulder", 10, Gives::Practice},
+    {"d-pad up", 11, Gives::Nothing},
+    {"d-pad down", 12, Gives::Nothing},
+    {"d-pad left", 13, Gives::Left},
+    {"d-pad right", 14, Gives::Right},
+};
+
+int buttonOf(const std::string& name)
+{
+    for (const PadCase& c : kPadCases) {
+        if (c.name == name) {
+            return c.button;
+        }
+    }
+    ADD_FAILURE() << "no pad control " << name;
+    return -1;
+}
+
+std::vector<const PadCase*> casesGiving(std::initializer_list<Gives> gives)
+{
+    std::vector<const PadCase*> found;
+    for (const PadCase& c : kPadCases) {
+        if (std::find(gives.begin(), gives.end(), c.gives) != gives.end()) {
+            found.push_back(&c);
+        }
+    }
+    return found;
+}
 
 // The virtual pad's FIFO, written line by line.
 class PadLine {
@@ -83,40 +130,48 @@ class Controls : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        background = ReadImage(fs::path(TOLVANE_SOURCE_DIR) / "data/art/background.png");
-        title = ReadImage(fs::path(TOLVANE_SOURCE_DIR) / "data/art/title.png");
-        ship = ReadImage(fs::path(TOLVANE_SOURCE_DIR) / "data/art/you.png");
+        background = ReadImage(SourceArt("background.png"));
+        title = ReadImage(SourceArt("title.png"));
+        ship = ReadImage(SourceArt("you.png"));
         ASSERT_EQ(background.width, 640);
         ASSERT_EQ(title.width, 640);
         ASSERT_GT(ship.width, 0);
     }
 
-    // Waits for the playfield to replace the title.
-    bool showsPlayfield(std::chrono::milliseconds timeout = 3s)
-    {
-        const auto end = std::chrono::steady_clock::now() + timeout;
-        do {
-            if (Likeness(TakeScreenshot(), background, 6, kTitleText) > 0.9) {
-                return true;
-            }
-            std::this_thread::sleep_for(50ms);
-        } while (std::chrono::steady_clock::now() < end);
-        return false;
-    }
-
-    bool showsTitle(std::chrono::milliseconds timeout = 4s)
-    {
-        const auto end = std::chrono::steady_clock::now() + timeout;
-        do {
-            if (Likeness(TakeScreenshot(), title, 40, kTitleText) > 0.9) {
-                return true;
-            }
-            std::this_thread::sleep_for(100ms);
-        } while (std::chrono::steady_clock::now() < end);
-        return false;
-    }
+    // Waits for the playfield to replace the title, or the title to come.
+    bool showsPlayfield() { return WaitForPicture(background, 6, kTitleText, 3s); }
+    bool showsTitle() { return WaitForPicture(title, 40, kTitleText, 4s); }
 
     int shipX() { return ShipX(TakeScreenshot(), ship); }
+
+    // A game with the virtual pad on the FIFO `fifo`, its line connected.
+    void startWithPad(const fs::path& fifo, PadLine& pad, std::optional<GameRun>& game)
+    {
+        game.emplace(sandbox,
+                     GameRun::Env{{"LD_PRELOAD", TOLVANE_VIRTUAL_PAD},
+                                  {"VIRTUAL_PAD_FIFO", fifo.string()},
+                                  {"SDL12COMPAT_USE_GAME_CONTROLLERS", std::nullopt}},
+                     GameRun::Seeded);
+        ASSERT_FALSE(game->waitForWindow().empty()) << game->standardError();
+        ASSERT_TRUE(pad.connect()) << "the game has no virtual pad: " << game->standardError();
+    }
+
+    // One press of a control in play, held `seconds`, and what it did: the
+    // ship's move and the missiles seen while it was held.
+    struct Seen {
+        int moved;
+        int missiles;
+    };
+    Seen pressInPlay(PadLine& pad, int button, double seconds = 0.6)
+    {
+        const int x0 = shipX();
+        pad.button(button, true);
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        const Screenshot held = TakeScreenshot();
+        pad.button(button, false);
+        std::this_thread::sleep_for(100ms);  // the frames after the release presented
+        return {shipX() - x0, MissilePixels(held, background)};
+    }
 
     Sandbox sandbox;
     Screenshot background;
@@ -132,12 +187,10 @@ TEST_F(Controls, TheKeypadPlaysAsTheMainRowDoes)
     ASSERT_TRUE(showsPlayfield()) << "keypad Enter started no game";
     game.press("c");
     std::this_thread::sleep_for(3s);  // the sprites fade in
-    const int idle = MissilePixels(TakeScreenshot(), background);
-    game.press("KP_5");
-    std::this_thread::sleep_for(800ms);  // a dozen shots, one every fourth frame
-    const int firing = MissilePixels(TakeScreenshot(), background);
-    game.release("KP_5");
-    EXPECT_GT(firing, idle + 20) << "keypad 5 fires (" << idle << ", then " << firing << ")";
+    const Firing seen = MissilesWhileFiring(
+        background, [&](bool down) { down ? game.press("KP_5") : game.release("KP_5"); });
+    EXPECT_GT(seen.firing, seen.idle + 20)
+        << "keypad 5 fires (" << seen.idle << ", then " << seen.firing << ")";
 
     const int x0 = shipX();
     game.hold("KP_4", 0.6);
@@ -152,16 +205,106 @@ TEST_F(Controls, TheKeypadPlaysAsTheMainRowDoes)
     EXPECT_EQ(game.waitForExit(), 0);
 }
 
+// Each control of the pad through the whole path, the virtual pad's SDL2
+// controller to what the player sees: a game started and paused by Start,
+// played under each shoulder in turn (a game without practice ends long
+// before), each face button and d-pad direction pressed once, and ended by
+// Back with Y's full-screen choice saved.
+TEST_F(Controls, EveryControlOfThePadGivesItsAction)
+{
+    const auto starts = casesGiving({Gives::StartAndPause});
+    const auto practice = casesGiving({Gives::Practice});
+    const auto quits = casesGiving({Gives::Quit});
+    const auto inPlay
+        = casesGiving({Gives::Fire, Gives::Left, Gives::Right, Gives::FullScreen, Gives::Nothing});
+    ASSERT_EQ(starts.size(), 1u);
+    ASSERT_EQ(quits.size(), 1u);
+    ASSERT_FALSE(practice.empty());
+
+    // Each shoulder but the first, alone from the start for as long as the
+    // first is held in the game below, in a short game of its own.
+    for (size_t i = 1; i < practice.size(); ++i) {
+        SCOPED_TRACE(practice[i]->name);
+        const fs::path fifo = sandbox.root() / ("pad" + std::to_string(i));
+        PadLine pad(fifo);
+        std::optional<GameRun> game;
+        startWithPad(fifo, pad, game);
+        pad.button(practice[i]->button, true);
+        pad.press(starts[0]->button);
+        ASSERT_TRUE(showsPlayfield()) << "Start started no game";
+        std::this_thread::sleep_for(9s);
+        EXPECT_FALSE(ShowsGameOver(TakeScreenshot())) << "it did not keep the game going";
+        pad.button(quits[0]->button, true);
+        EXPECT_EQ(game->waitForExit(), 0);
+    }
+
+    const fs::path fifo = sandbox.root() / "pad";
+    PadLine pad(fifo);
+    std::optional<GameRun> game;
+    startWithPad(fifo, pad, game);
+    pad.press(starts[0]->button);
+    ASSERT_TRUE(showsPlayfield()) << "Start started no game";
+    pad.button(practice[0]->button, true);
+    std::this_thread::sleep_for(3s);  // the sprites fade in
+    int fullScreenPresses = 0;
+    for (const PadCase* c : inPlay) {
+        SCOPED_TRACE(c->name);
+        const int idle = MissilePixels(TakeScreenshot(), background);
+        const Seen seen = pressInPlay(pad, c->button);
+        switch (c->gives) {
+        case Gives::Fire:
+            EXPECT_GT(seen.missiles, idle + 20)
+                << "it fires (" << idle << ", then " << seen.missiles << ")";
+            break;
+        case Gives::Left:
+            EXPECT_LT(seen.moved, -20) << "it moves left";
+            break;
+        case Gives::Right:
+            EXPECT_GT(seen.moved, 20) << "it moves right";
+            break;
+        case Gives::FullScreen:
+            ++fullScreenPresses;
+            EXPECT_NEAR(seen.moved, 0, 2) << "it moves nothing";
+            break;
+        default:
+            // Twice: a control that switched full screen would then leave
+            // the choice as it was, and Y's press alone would not show.
+            EXPECT_NEAR(seen.moved, 0, 2) << "it moves nothing";
+            pressInPlay(pad, c->button, 0.2);
+            break;
+        }
+    }
+    EXPECT_FALSE(ShowsGameOver(TakeScreenshot()))
+        << practice[0]->name << " did not keep the game going";
+
+    pad.press(starts[0]->button);
+    std::this_thread::sleep_for(200ms);  // the last frame before the pause presented
+    const Screenshot paused = TakeScreenshot();
+    std::this_thread::sleep_for(700ms);
+    EXPECT_TRUE(TakeScreenshot().rgb == paused.rgb) << "Start did not pause";
+    pad.press(starts[0]->button);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_FALSE(TakeScreenshot().rgb == paused.rgb) << "Start again did not resume";
+
+    pad.button(quits[0]->button, true);
+    EXPECT_EQ(game->waitForExit(), 0) << "Back did not end the run";
+    const std::optional<std::string> saved = sandbox.readSettings();
+    ASSERT_TRUE(saved.has_value()) << "Back's end saved no settings";
+    EXPECT_EQ(saved->substr(0, 1), fullScreenPresses % 2 == 1 ? "1" : "0")
+        << "Y sets full screen for the next start";
+}
+
 TEST_F(Controls, AWholeGameByPadAlone)
 {
-    PadLine pad(sandbox.root() / "pad");
-    GameRun game(sandbox,
-                 {{"LD_PRELOAD", TOLVANE_VIRTUAL_PAD},
-                  {"VIRTUAL_PAD_FIFO", (sandbox.root() / "pad").string()},
-                  {"SDL12COMPAT_USE_GAME_CONTROLLERS", std::nullopt}},
-                 GameRun::Seeded);
-    ASSERT_FALSE(game.waitForWindow().empty()) << game.standardError();
-    ASSERT_TRUE(pad.connect()) << "the game has no virtual pad: " << game.standardError();
+    const fs::path fifo = sandbox.root() / "pad";
+    PadLine pad(fifo);
+    std::optional<GameRun> game;
+    startWithPad(fifo, pad, game);
+    const int kButtonA = buttonOf("A");
+    const int kButtonBack = buttonOf("Back");
+    const int kButtonStart = buttonOf("Start");
+    const int kRightShoulder = buttonOf("right shoulder");
+    const int kDpadRight = buttonOf("d-pad right");
 
     pad.press(kButtonStart);
     ASSERT_TRUE(showsPlayfield()) << "Start started no game";
@@ -214,7 +357,7 @@ TEST_F(Controls, AWholeGameByPadAlone)
     const Screenshot onTitle = TakeScreenshot();
 
     pad.button(kButtonBack, true);  // the run ends while it is down
-    EXPECT_EQ(game.waitForExit(), 0) << "Back did not end the run";
+    EXPECT_EQ(game->waitForExit(), 0) << "Back did not end the run";
     const int high = SavedHighScore(sandbox);
     EXPECT_GT(high, 0) << "no points were scored by the pad";
     EXPECT_TRUE(ShowsScoreLine(onTitle, high, high))

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "harness.h"
+#include "settings_text.h"
 
 namespace e2e {
 namespace {
@@ -59,7 +60,7 @@ TEST(Endings, EachWayOfEndingSavesTheSettings)
         std::optional<XServer> display;
         display.emplace("640x480", c.ending == Ending::WindowClose);
         Sandbox sandbox;
-        sandbox.writeSettings("0\n1\n31\n");
+        sandbox.writeSettings(SettingsText(false, true, 31));
         GameRun game(sandbox);
         const std::string window = game.waitForWindow();
         ASSERT_FALSE(window.empty()) << c.name << ": " << game.standardError();
@@ -82,7 +83,7 @@ TEST(Endings, EachWayOfEndingSavesTheSettings)
             break;
         }
         EXPECT_EQ(game.waitForExit(5s), c.status) << c.name << ": " << game.standardError();
-        EXPECT_EQ(sandbox.readSettings(), c.saved ? "1\n1\n31\n" : "0\n1\n31\n") << c.name;
+        EXPECT_EQ(sandbox.readSettings(), SettingsText(c.saved, true, 31)) << c.name;
         if (c.ending == Ending::DisplayGone) {
             EXPECT_NE(game.standardError().find("\nThe display went away; the settings were saved "
                                                 "to data/config/config.dat.\n"),
@@ -137,7 +138,7 @@ TEST(Endings, ADisplayThatNeverAnswersEndsStartUpWithinItsBound)
 {
     SilentDisplay silent;
     ASSERT_FALSE(silent.name().empty());
-    const std::string settings = "1\n0\n12\n";
+    const std::string settings = SettingsText(true, false, 12);
     {
         Sandbox sandbox;
         sandbox.writeSettings(settings);
@@ -187,10 +188,10 @@ TEST(Endings, TwoRunsInOneFolderKeepTheBetterBestScore)
 {
     for (bool olderEndsLast : {true, false}) {
         Sandbox sandbox;
-        sandbox.writeSettings("0\n1\n5\n");
+        sandbox.writeSettings(SettingsText(false, true, 5));
         GameRun older(sandbox);
         ASSERT_FALSE(older.waitForWindow().empty()) << older.standardError();
-        sandbox.writeSettings("0\n1\n39\n");
+        sandbox.writeSettings(SettingsText(false, true, 39));
         GameRun newer(sandbox);
         for (int i = 0; i < 60 && CountGameWindows() < 2; ++i) {
             std::this_thread::sleep_for(250ms);
@@ -202,7 +203,7 @@ TEST(Endings, TwoRunsInOneFolderKeepTheBetterBestScore)
         EXPECT_EQ(first.waitForExit(), 0) << first.standardError();
         last.signal(SIGTERM);
         EXPECT_EQ(last.waitForExit(), 0) << last.standardError();
-        EXPECT_EQ(sandbox.readSettings(), "0\n1\n39\n")
+        EXPECT_EQ(sandbox.readSettings(), SettingsText(false, true, 39))
             << (olderEndsLast ? "older run ended last" : "newer run ended last");
     }
 }
@@ -211,7 +212,7 @@ TEST(Endings, PairsOfRunsEndingTogetherAllSave)
 {
     for (int pair = 1; pair <= 12; ++pair) {
         Sandbox sandbox;
-        const std::string settings = "0\n1\n" + std::to_string(pair) + "\n";
+        const std::string settings = SettingsText(false, true, pair);
         sandbox.writeSettings(settings);
         GameRun one(sandbox);
         GameRun other(sandbox);
@@ -237,23 +238,23 @@ TEST(Endings, PairsOfRunsEndingTogetherAllSave)
 TEST(Endings, ASaveWaitsForAHeldLockThroughMoreSignalsThenKeepsTheBetterScore)
 {
     const struct {
-        const char* holderWrites;
-        const char* after;
+        std::string holderWrites;
+        std::string after;
     } cases[] = {
-        {"0\n1\n50\n", "1\n1\n50\n"},
-        {"0\n1\n7\n", "1\n1\n31\n"},
+        {SettingsText(false, true, 50), SettingsText(true, true, 50)},
+        {SettingsText(false, true, 7), SettingsText(true, true, 31)},
     };
     const std::string waiting = "\nAnother program holds the lock on the folder of "
-                                "data/config/config.dat; waiting up to 10 seconds for it to save "
-                                "the settings.\n";
+        + (kConfigFolder / "config.dat").string()
+        + "; waiting up to 10 seconds for it to save the settings.\n";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.holderWrites);
         Sandbox sandbox;
-        sandbox.writeSettings("0\n1\n31\n");
+        sandbox.writeSettings(SettingsText(false, true, 31));
         GameRun game(sandbox);
         ASSERT_FALSE(game.waitForWindow().empty()) << game.standardError();
         game.hold("f");
-        const fs::path folder = sandbox.root() / "data/config";
+        const fs::path folder = sandbox.configFolder();
         const int held = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         ASSERT_EQ(flock(held, LOCK_EX), 0);
         game.signal(SIGTERM);
@@ -266,7 +267,8 @@ TEST(Endings, ASaveWaitsForAHeldLockThroughMoreSignalsThenKeepsTheBetterScore)
             std::this_thread::sleep_for(200ms);
         }
         EXPECT_EQ(game.waitForExit(300ms), -1) << "ended while the lock was held";
-        EXPECT_EQ(sandbox.readSettings(), "0\n1\n31\n") << "written while the lock was held";
+        EXPECT_EQ(sandbox.readSettings(), SettingsText(false, true, 31))
+            << "written while the lock was held";
         sandbox.writeSettings(c.holderWrites);
         close(held);
         EXPECT_EQ(game.waitForExit(), 0) << game.standardError();

@@ -95,8 +95,11 @@ TEST(Focus, LookingAwayPausesAGameInPlayOnly)
         EXPECT_EQ(first.rgb == second.rgb, c.paused)
             << (c.paused ? "the picture moved after the player came back"
                          : "the title stood still");
+        const std::string caption = c.paused ? "Tolvane (paused)" : "Tolvane";
+        EXPECT_EQ(game.waitForCaption(caption), caption);
         if (c.paused) {
             game.hold("p");
+            EXPECT_EQ(game.waitForCaption("Tolvane"), "Tolvane") << "the caption still says paused";
             std::this_thread::sleep_for(500ms);
             EXPECT_FALSE(screen().rgb == second.rgb) << "P did not go on";
         }

@@ -120,8 +120,8 @@ Sandbox::Sandbox()
         throw std::runtime_error("mkdtemp");
     }
     root_ = pattern;
-    fs::create_directories(root_ / "data/config");
-    fs::copy(fs::path(TOLVANE_SOURCE_DIR) / "data/art", root_ / "data/art");
+    fs::create_directories(configFolder());
+    fs::copy(fs::path(TOLVANE_SOURCE_DIR) / kArtFolder, art());
 }
 
 Sandbox::~Sandbox()
@@ -344,6 +344,30 @@ Screenshot WaitForGameOver()
     return shot;
 }
 
+bool WaitForPicture(const Screenshot& reference, int tolerance, Area area,
+                    std::chrono::milliseconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    do {
+        if (Likeness(TakeScreenshot(), reference, tolerance, area) > 0.9) {
+            return true;
+        }
+        sleepFor(0.05);
+    } while (std::chrono::steady_clock::now() < end);
+    return false;
+}
+
+Firing MissilesWhileFiring(const Screenshot& background, const std::function<void(bool)>& hold)
+{
+    Firing seen{};
+    seen.idle = MissilePixels(TakeScreenshot(), background);
+    hold(true);
+    sleepFor(0.8);
+    seen.firing = MissilePixels(TakeScreenshot(), background);
+    hold(false);
+    return seen;
+}
+
 Screenshot TakeScreenshot(int width, int height)
 {
     Screenshot shot;
@@ -406,7 +430,7 @@ GameRun::~GameRun()
 
 static std::string listWindows()
 {
-    return Shell("xdotool search --onlyvisible --name '^Tolvane$' 2>/dev/null");
+    return Shell("xdotool search --onlyvisible --name '^Tolvane( \\(paused\\))?$' 2>/dev/null");
 }
 
 static std::string findWindow()
@@ -438,6 +462,21 @@ std::string GameRun::waitForWindow(std::chrono::milliseconds timeout)
         sleepFor(0.25);
     }
     return "";
+}
+
+std::string GameRun::waitForCaption(const std::string& wanted, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::string caption;
+    do {
+        caption = Shell("xdotool getwindowname " + window_ + " 2>/dev/null");
+        caption = caption.substr(0, caption.find('\n'));
+        if (caption == wanted) {
+            break;
+        }
+        sleepFor(0.05);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return caption;
 }
 
 void GameRun::focus()

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -31,14 +32,27 @@ private:
     std::optional<std::string> previous_;
 };
 
-// A working folder for one run: data/art copied from the repository (so a
-// test may remove a file) and data/config, optionally with a settings file.
+// The game's folders under its working directory, from dist/app.conf.
+inline const fs::path kArtFolder = TOLVANE_ART_FOLDER;
+inline const fs::path kConfigFolder = TOLVANE_CONFIG_FOLDER;
+
+// An image of the repository's art folder.
+inline fs::path SourceArt(const std::string& name)
+{
+    return fs::path(TOLVANE_SOURCE_DIR) / kArtFolder / name;
+}
+
+// A working folder for one run: the art folder copied from the repository
+// (so a test may remove a file) and the settings folder, optionally with a
+// settings file.
 class Sandbox {
 public:
     Sandbox();
     ~Sandbox();
     fs::path root() const { return root_; }
-    fs::path settingsPath() const { return root_ / "data/config/config.dat"; }
+    fs::path art() const { return root_ / kArtFolder; }
+    fs::path configFolder() const { return root_ / kConfigFolder; }
+    fs::path settingsPath() const { return configFolder() / "config.dat"; }
     void writeSettings(const std::string& content) const;
     // The settings file's bytes; what it is instead, when it is not a small
     // regular file; nullopt when there is none.
@@ -94,7 +108,21 @@ int SavedHighScore(const Sandbox& sandbox);
 // Screenshots until one shows "GAME OVER", for up to a minute; the last one.
 Screenshot WaitForGameOver();
 
-// How many windows captioned "Tolvane" are shown.
+// Screenshots until one is like `reference` in `area` (Likeness over 0.9
+// at `tolerance`), for up to `timeout`; whether one was.
+bool WaitForPicture(const Screenshot& reference, int tolerance, Area area,
+                    std::chrono::milliseconds timeout);
+
+// The missiles in the firing column (MissilePixels) just before fire is
+// held, by `hold(true)`, and after 800 ms of it (a dozen shots, one every
+// fourth frame); `hold(false)` lets go.
+struct Firing {
+    int idle;
+    int firing;
+};
+Firing MissilesWhileFiring(const Screenshot& background, const std::function<void(bool)>& hold);
+
+// How many windows captioned "Tolvane" (or "Tolvane (paused)") are shown.
 int CountGameWindows();
 
 // A screenshot of the whole X screen, of the size the screen has.
@@ -120,6 +148,9 @@ public:
 
     // Waits for the window captioned "Tolvane"; "" if none appears in time.
     std::string waitForWindow(std::chrono::milliseconds timeout = std::chrono::seconds(15));
+    // Waits for the window's caption to be `wanted`; the caption last read.
+    std::string waitForCaption(const std::string& wanted,
+                               std::chrono::milliseconds timeout = std::chrono::seconds(2));
     // Held across several frames: keydown, a pause, keyup.
     void hold(const std::string& key, double seconds = 0.1);
     void press(const std::string& key);    // keydown only

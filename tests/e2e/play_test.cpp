@@ -16,8 +16,8 @@ class Play : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        background = ReadImage(fs::path(TOLVANE_SOURCE_DIR) / "data/art/background.png");
-        title = ReadImage(fs::path(TOLVANE_SOURCE_DIR) / "data/art/title.png");
+        background = ReadImage(SourceArt("background.png"));
+        title = ReadImage(SourceArt("title.png"));
         ASSERT_EQ(background.width, 640);
         ASSERT_EQ(title.width, 640);
         game.emplace(sandbox, GameRun::Env{}, GameRun::Seeded);
@@ -27,8 +27,7 @@ protected:
     void startPlaying()
     {
         game->hold("Return");
-        // A few frames, so that the playfield is what the screen shows.
-        std::this_thread::sleep_for(200ms);
+        EXPECT_TRUE(WaitForPicture(background, 6, kTitleText, 3s)) << "Enter started no game";
     }
 
     void quit()
@@ -58,13 +57,11 @@ TEST_F(Play, HoldingSpacePutsMissilesOnScreen)
     startPlaying();
     game->press("c");
     std::this_thread::sleep_for(3s);  // let the sprites fade in
-    const int before = MissilePixels(TakeScreenshot(), background);
-    game->press("space");
-    std::this_thread::sleep_for(800ms);  // a dozen shots, one every fourth frame
-    const int during = MissilePixels(TakeScreenshot(), background);
-    game->release("space");
+    const Firing seen = MissilesWhileFiring(
+        background, [&](bool down) { down ? game->press("space") : game->release("space"); });
     game->release("c");
-    EXPECT_GT(during, before + 20) << before << " before, " << during << " while firing";
+    EXPECT_GT(seen.firing, seen.idle + 20)
+        << seen.idle << " before, " << seen.firing << " while firing";
     quit();
 }
 
@@ -73,13 +70,16 @@ TEST_F(Play, PFreezesThePictureAndPAgainResumes)
     startPlaying();
     game->press("c");
     std::this_thread::sleep_for(1s);  // enemies in view, so that play shows as motion
+    EXPECT_EQ(game->waitForCaption("Tolvane"), "Tolvane");
     game->hold("p");
+    EXPECT_EQ(game->waitForCaption("Tolvane (paused)"), "Tolvane (paused)");
     std::this_thread::sleep_for(200ms);  // the last frame before the pause presented
     const Screenshot first = TakeScreenshot();
     std::this_thread::sleep_for(700ms);  // forty frames of play, were it not paused
     const Screenshot second = TakeScreenshot();
     EXPECT_TRUE(first.rgb == second.rgb) << "the picture moved during the pause";
     game->hold("p");
+    EXPECT_EQ(game->waitForCaption("Tolvane"), "Tolvane") << "the caption still says paused";
     std::this_thread::sleep_for(500ms);  // thirty frames of play
     const Screenshot resumed = TakeScreenshot();
     EXPECT_FALSE(resumed.rgb == second.rgb) << "play did not resume";
@@ -121,13 +121,9 @@ TEST_F(Play, GameOverShowsItsTextAndOnePressOfEnterShowsTheTitleWithTheScore)
     // An ordinary press lasts several frames: it must show the title, and
     // the title must stay until the next press.
     game->hold("Return", 0.12);
-    bool onTitle = false;
-    for (int i = 0; i < 40 && !onTitle; ++i) {
-        std::this_thread::sleep_for(100ms);
-        shot = TakeScreenshot();
-        onTitle = Likeness(shot, title, 40, kTitleText) > 0.9;
-    }
-    ASSERT_TRUE(onTitle) << "one press of Enter did not show the title";
+    ASSERT_TRUE(WaitForPicture(title, 40, kTitleText, 4s))
+        << "one press of Enter did not show the title";
+    shot = TakeScreenshot();
     // After a short game the title goes on fading in from where play left
     // the fade; at full strength it stops changing.
     for (int i = 0; i < 40; ++i) {

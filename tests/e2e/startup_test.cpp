@@ -13,6 +13,7 @@
 
 #include "crafted_images.h"
 #include "harness.h"
+#include "settings_text.h"
 
 namespace e2e {
 namespace {
@@ -22,7 +23,7 @@ using namespace std::chrono_literals;
 TEST(Startup, OpensA640By480WindowAndSavesDefaultsOnEscape)
 {
     Sandbox sandbox;
-    fs::remove_all(sandbox.root() / "data/config");  // made at exit if missing
+    fs::remove_all(sandbox.configFolder());  // made at exit if missing
     GameRun game(sandbox);
     const std::string window = game.waitForWindow();
     ASSERT_FALSE(window.empty()) << game.standardError();
@@ -30,7 +31,7 @@ TEST(Startup, OpensA640By480WindowAndSavesDefaultsOnEscape)
               std::string::npos);
     game.hold("Escape");
     EXPECT_EQ(game.waitForExit(), 0);
-    EXPECT_EQ(sandbox.readSettings(), "0\n1\n0\n");
+    EXPECT_EQ(sandbox.readSettings(), SettingsText(false, true, 0));
     EXPECT_EQ(game.standardError(), "");
 }
 
@@ -41,7 +42,7 @@ TEST(Startup, PlaysWhereSoundCannotStart)
     ASSERT_FALSE(game.waitForWindow().empty()) << game.standardError();
     game.hold("Escape");
     EXPECT_EQ(game.waitForExit(), 0);
-    EXPECT_EQ(sandbox.readSettings(), "0\n1\n0\n");
+    EXPECT_EQ(sandbox.readSettings(), SettingsText(false, true, 0));
 }
 
 // The game plays no sound: its audio start must not reach for a sound
@@ -78,12 +79,12 @@ TEST(Startup, AFreshHomeWithoutARuntimeFolderGetsNoSoundServerFilesAndNoOutput)
 TEST(Startup, SettingsFileIsReadAndRewrittenInFull)
 {
     const struct {
-        const char* before;
-        const char* after;
+        std::string before;
+        std::string after;
     } cases[] = {
-        {"1\n1\n250", "1\n1\n250\n"},  // full screen, no final line end
-        {"2\n0\n99\n", "0\n1\n0\n"},   // a bad first line keeps every default
-        {"0\n0\n-7\n", "0\n0\n-7\n"},
+        {"1\n1\n250", SettingsText(true, true, 250)},  // full screen, no final line end
+        {"2\n0\n99\n", SettingsText(false, true, 0)},  // a bad first line keeps every default
+        {SettingsText(false, false, -7), SettingsText(false, false, -7)},
     };
     for (const auto& c : cases) {
         Sandbox sandbox;
@@ -105,7 +106,8 @@ TEST(Startup, OnePressOfFFlipsFullScreenOnce)
         game.hold("f", seconds);
         game.hold("Escape");
         EXPECT_EQ(game.waitForExit(), 0);
-        EXPECT_EQ(sandbox.readSettings(), "1\n1\n0\n") << "F held " << seconds << " s";
+        EXPECT_EQ(sandbox.readSettings(), SettingsText(true, true, 0))
+            << "F held " << seconds << " s";
     }
 }
 
@@ -115,7 +117,7 @@ TEST(Startup, ClosingTheWindowAfterManyKeyPressesSavesAndExits)
 {
     XServer desktop("640x480", true);
     Sandbox sandbox;
-    sandbox.writeSettings("0\n1\n42\n");
+    sandbox.writeSettings(SettingsText(false, true, 42));
     GameRun game(sandbox);
     const std::string window = game.waitForWindow();
     ASSERT_FALSE(window.empty()) << game.standardError();
@@ -127,7 +129,7 @@ TEST(Startup, ClosingTheWindowAfterManyKeyPressesSavesAndExits)
     fs::remove(sandbox.settingsPath());
     Shell("xdotool windowactivate --sync " + window + " key alt+F4");
     EXPECT_EQ(game.waitForExit(), 0);
-    EXPECT_EQ(sandbox.readSettings(), "0\n1\n42\n");
+    EXPECT_EQ(sandbox.readSettings(), SettingsText(false, true, 42));
 }
 
 // Blended over a black screen, the fading title is nowhere brighter than
@@ -136,7 +138,7 @@ TEST(Startup, ClosingTheWindowAfterManyKeyPressesSavesAndExits)
 // fills it with 0xAA, so that a screen left uncleared shows up grey.
 TEST(Startup, TheTitleFadesInFromBlack)
 {
-    const Screenshot title = ReadImage(fs::path(TOLVANE_SOURCE_DIR) / "data/art/title.png");
+    const Screenshot title = ReadImage(SourceArt("title.png"));
     ASSERT_EQ(title.width, 640);
     Sandbox sandbox;
     GameRun game(sandbox, {{"GLIBC_TUNABLES", "glibc.malloc.perturb=85"}});
@@ -199,7 +201,7 @@ TEST(Startup, FailuresEndWithTheirMessageAndLeaveTheSettingsAlone)
         Sandbox sandbox;
         sandbox.writeSettings(settings);
         if (c.removedArt != nullptr) {
-            fs::remove(sandbox.root() / "data/art" / c.removedArt);
+            fs::remove(sandbox.art() / c.removedArt);
         }
         GameRun::Env env = c.env;
         if (c.noFonts) {
@@ -221,14 +223,14 @@ TEST(Startup, FailuresEndWithTheirMessageAndLeaveTheSettingsAlone)
 TEST(Startup, ASettingsFileThatCannotBeWrittenIsReported)
 {
     Sandbox sandbox;
-    fs::remove_all(sandbox.root() / "data/config");
-    std::ofstream(sandbox.root() / "data/config") << "in the way";
+    fs::remove_all(sandbox.configFolder());
+    std::ofstream(sandbox.configFolder()) << "in the way";
     GameRun game(sandbox);
     ASSERT_FALSE(game.waitForWindow().empty()) << game.standardError();
     game.hold("Escape");
     EXPECT_EQ(game.waitForExit(), 1);
     const std::string err = game.standardError();
-    EXPECT_NE(err.find("data/config/config.dat"), std::string::npos) << err;
+    EXPECT_NE(err.find((kConfigFolder / "config.dat").string()), std::string::npos) << err;
     EXPECT_NE(err.find("Not a directory"), std::string::npos) << err;
 }
 
@@ -318,8 +320,7 @@ Screenshot waitForScaledBackground(const Screenshot& background, int screenWidth
 // screen with room to spare, every game pixel a square block of one colour.
 TEST(Startup, TheWindowIsAWholeMultipleOfThePictureWithSharpPixels)
 {
-    const Screenshot background
-        = ReadImage(fs::path(TOLVANE_SOURCE_DIR) / "data/art/background.png");
+    const Screenshot background = ReadImage(SourceArt("background.png"));
     ASSERT_EQ(background.width, 640);
     const struct {
         int screenWidth, screenHeight;
@@ -369,15 +370,14 @@ TEST(Startup, FullScreenShowsTheWholePictureScaledSharpAndInShape)
     constexpr int kPictureWidth = 960, kLeft = (kWidth - kPictureWidth) / 2;
     XServer desktop(std::to_string(kWidth) + "x" + std::to_string(kHeight), true);
     Sandbox sandbox;
-    sandbox.writeSettings("1\n1\n0\n");
+    sandbox.writeSettings(SettingsText(true, true, 0));
     GameRun game(sandbox);
     const std::string window = game.waitForWindow();
     ASSERT_FALSE(window.empty()) << game.standardError();
     const Geometry g = windowGeometry(window);
     EXPECT_EQ(g.width, kWidth);
     EXPECT_EQ(g.height, kHeight);
-    const Screenshot background
-        = ReadImage(fs::path(TOLVANE_SOURCE_DIR) / "data/art/background.png");
+    const Screenshot background = ReadImage(SourceArt("background.png"));
     ASSERT_EQ(background.width, 640);
     game.hold("Return");  // the playfield: the background at full strength
     const Screenshot shot
@@ -391,7 +391,7 @@ TEST(Startup, FullScreenShowsTheWholePictureScaledSharpAndInShape)
     EXPECT_EQ(repeats.columns, kPictureWidth - 640);
     game.hold("Escape");
     EXPECT_EQ(game.waitForExit(), 0);
-    EXPECT_EQ(sandbox.readSettings(), "1\n1\n0\n");
+    EXPECT_EQ(sandbox.readSettings(), SettingsText(true, true, 0));
 }
 
 // Whatever stands at the settings file's name, the game starts, plays and
@@ -421,21 +421,21 @@ TEST(Startup, NoKindOrSizeOfSettingsFileHoldsTheGameUp)
          [](const Sandbox& s) { EXPECT_TRUE(fs::is_symlink(s.settingsPath())); }},
         {"a sparse file of 3 GB",
          [](const Sandbox& s) {
-             s.writeSettings("0\n1\n31\n");
+             s.writeSettings(SettingsText(false, true, 31));
              fs::resize_file(s.settingsPath(), 3ull << 30);
          },
          0,
          "\nThe settings file data/config/config.dat did not read cleanly; its old contents are "
          "kept in data/config/config.dat.bak.\n",
          [](const Sandbox& s) {
-             EXPECT_EQ(s.readSettings(), "1\n1\n0\n");
+             EXPECT_EQ(s.readSettings(), SettingsText(true, true, 0));
              std::error_code ec;
              EXPECT_EQ(fs::file_size(s.settingsPath().string() + ".bak", ec), 3ull << 30);
          }},
         {"a link to a file elsewhere",
          [](const Sandbox& s) {
              fs::create_directories(s.root() / "dotfiles");
-             std::ofstream(s.root() / "dotfiles/tolvane.dat") << "0\n1\n31\n";
+             std::ofstream(s.root() / "dotfiles/tolvane.dat") << SettingsText(false, true, 31);
              fs::create_symlink("../../dotfiles/tolvane.dat", s.settingsPath());
          },
          0,
@@ -443,7 +443,8 @@ TEST(Startup, NoKindOrSizeOfSettingsFileHoldsTheGameUp)
          [](const Sandbox& s) {
              EXPECT_TRUE(fs::is_symlink(s.settingsPath()));
              std::ifstream in(s.root() / "dotfiles/tolvane.dat");
-             EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "1\n1\n31\n");
+             EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+                       SettingsText(true, true, 31));
          }},
     };
     for (const auto& c : cases) {
@@ -611,13 +612,13 @@ TEST(Startup, AnImageThatIsNotASmallRegularPngEndsTheStartWithItsReason)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Sandbox sandbox;
-        sandbox.writeSettings("0\n1\n31\n");
-        c.make(sandbox.root() / "data/art/enemy.png");
+        sandbox.writeSettings(SettingsText(false, true, 31));
+        c.make(sandbox.art() / "enemy.png");
         GameRun game(sandbox);
         EXPECT_EQ(game.waitForExit(), 1);
         EXPECT_EQ(game.standardError(), start + c.reason + end);
         EXPECT_LT(game.peakMemoryKb(), kPeakBoundKb);
-        EXPECT_EQ(sandbox.readSettings(), "0\n1\n31\n");
+        EXPECT_EQ(sandbox.readSettings(), SettingsText(false, true, 31));
     }
 }
 

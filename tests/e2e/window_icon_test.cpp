@@ -64,7 +64,7 @@ TEST(WindowIcon, TheWindowShowsTheIconAndABadOrMissingOneChangesNothingElse)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Sandbox sandbox;
-        const fs::path iconPath = sandbox.root() / "data/art/icon.png";
+        const fs::path iconPath = sandbox.art() / "icon.png";
         const Screenshot file = ReadImage(iconPath);
         if (c.make) {
             c.make(iconPath);

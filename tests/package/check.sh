@@ -157,16 +157,16 @@ play_once() {
     return "$status"
 }
 
-settings_of() { cat "$1/data/config/config.dat" 2>/dev/null || echo "(none)"; }
+settings_of() { cat "$1/$config_folder/config.dat" 2>/dev/null || echo "(none)"; }
 
 # Player one: the default folder, with a best score from an earlier run
 # and its link to the images of an older install that is gone.
 one="$work/home-one"
 make_home "$one"
 folder_one="$one/.local/share/tolvane"
-mkdir -p "$folder_one/data/config"
-printf '0\n1\n250\n' >"$folder_one/data/config/config.dat"
-ln -s /nonexistent/share/games/tolvane "$folder_one/data/art"
+mkdir -p "$folder_one/$config_folder"
+printf '0\n1\n250\n' >"$folder_one/$config_folder/config.dat"
+ln -s /nonexistent/share/games/tolvane "$folder_one/$art_folder"
 [ ${#as_player[@]} -eq 0 ] || chown -R nobody:nogroup "$one"
 # Player two: XDG_DATA_HOME set, no earlier run.
 two="$work/home-two"
@@ -188,12 +188,12 @@ play_once "$two" XDG_DATA_HOME="$two/xdg-data" || status=$?
     || fail "player two's settings are not a fresh file: $(settings_of "$folder_two")"
 [ ! -e "$two/.local/share/tolvane" ] || fail "player two's game wrote under ~/.local/share"
 for folder in "$folder_one" "$folder_two"; do
-    [ "$(readlink "$folder/data/art")" = "$root/usr/share/games/tolvane" ] \
-        || fail "$folder/data/art does not lead to the installed images"
+    [ "$(readlink "$folder/$art_folder")" = "$root/usr/share/games/tolvane" ] \
+        || fail "$folder/$art_folder does not lead to the installed images"
 done
 settings=$(find "$work" -name config.dat | sort)
-[ "$settings" = "$(printf '%s\n%s' "$folder_one/data/config/config.dat" \
-    "$folder_two/data/config/config.dat")" ] || fail "settings files elsewhere: $settings"
+[ "$settings" = "$(printf '%s\n%s' "$folder_one/$config_folder/config.dat" \
+    "$folder_two/$config_folder/config.dat")" ] || fail "settings files elsewhere: $settings"
 
 # The launcher passes the game's own failure through: no display, status 1.
 status=0

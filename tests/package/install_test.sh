@@ -31,7 +31,7 @@ id=$app_id
 expected=(games/tolvane libexec/tolvane/tolvane
     "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml"
     share/man/man6/tolvane.6 share/doc/tolvane/LICENSE)
-for image in "$source"/data/art/*.png; do
+for image in "$source/$art_folder"/*.png; do
     expected+=("share/games/tolvane/${image##*/}")
 done
 for size in $icon_sizes; do
@@ -120,9 +120,9 @@ run_game() {
 
 expect_player_folder() {
     local folder=$1 prefix=$2
-    [ -f "$folder/data/config/config.dat" ] || fail "no settings in $folder"
-    [ "$(readlink "$folder/data/art")" = "$prefix/share/games/tolvane" ] \
-        || fail "$folder/data/art leads to $(readlink "$folder/data/art"), not $prefix's images"
+    [ -f "$folder/$config_folder/config.dat" ] || fail "no settings in $folder"
+    [ "$(readlink "$folder/$art_folder")" = "$prefix/share/games/tolvane" ] \
+        || fail "$folder/$art_folder leads to $(readlink "$folder/$art_folder"), not $prefix's images"
 }
 
 status=0
@@ -175,11 +175,11 @@ for home in relative/home "" unset; do
 done
 player="$work/home/.local/share/tolvane"
 for kind in file folder fifo; do
-    rm -rf "$player/data/art"
+    rm -rf "${player:?}/${art_folder:?}"
     case $kind in
-    file) echo "the player's" >"$player/data/art" ;;
-    folder) mkdir "$player/data/art" ;;
-    fifo) mkfifo "$player/data/art" ;;
+    file) echo "the player's" >"$player/$art_folder" ;;
+    folder) mkdir "$player/$art_folder" ;;
+    fifo) mkfifo "$player/$art_folder" ;;
     esac
     case $kind in
     file) said="a file" ;;
@@ -187,15 +187,15 @@ for kind in file folder fifo; do
     fifo) said="not a link" ;;
     esac
     refuse "data/art as a $kind" \
-        "tolvane: $player/data/art is $said; move it away so that the game's images can be linked there" \
+        "tolvane: $player/$art_folder is $said; move it away so that the game's images can be linked there" \
         HOME="$work/home"
     case $kind in
-    file) [ "$(cat "$player/data/art")" = "the player's" ] || fail "the file at data/art was replaced" ;;
-    folder) if [ ! -d "$player/data/art" ] || [ -L "$player/data/art" ]; then
+    file) [ "$(cat "$player/$art_folder")" = "the player's" ] || fail "the file at data/art was replaced" ;;
+    folder) if [ ! -d "$player/$art_folder" ] || [ -L "$player/$art_folder" ]; then
         fail "the folder at data/art was replaced"
     fi ;;
-    fifo) [ -p "$player/data/art" ] || fail "the FIFO at data/art was replaced" ;;
+    fifo) [ -p "$player/$art_folder" ] || fail "the FIFO at data/art was replaced" ;;
     esac
 done
-rm -rf "$player/data/art"
+rm -rf "${player:?}/${art_folder:?}"
 echo "install test: passed"

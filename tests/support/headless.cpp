@@ -14,6 +14,29 @@ static SDL_Surface* solidSprite(const SpriteFill& fill)
     return converted;
 }
 
+// The game's slots are filled by walking kImageFiles, so that a new image
+// is not left null here (drawing nothing) but stops every test.
+static const SpriteFill* fillOf(SDL_Surface** slot)
+{
+    const struct {
+        SDL_Surface** slot;
+        const SpriteFill& fill;
+    } fills[] = {
+        {&img_player, kPlayerSprite},
+        {&img_enemy, kEnemySprite},
+        {&img_missile, kMissileSprite},
+        {&img_enemyMissile, kEnemyMissileSprite},
+        {&img_background, kBackgroundSprite},
+        {&img_title, kTitleSprite},
+    };
+    for (const auto& entry : fills) {
+        if (entry.slot == slot) {
+            return &entry.fill;
+        }
+    }
+    return nullptr;
+}
+
 uint32_t rgbOf(const SpriteFill& sprite)
 {
     return uint32_t(sprite.r) << 16 | uint32_t(sprite.g) << 8 | sprite.b;
@@ -22,19 +45,10 @@ uint32_t rgbOf(const SpriteFill& sprite)
 void Headless::SetUp()
 {
     ASSERT_TRUE(openHeadlessScreen(game)) << "no dummy screen or no font: " << SDL_GetError();
-    const struct {
-        SDL_Surface** slot;
-        const SpriteFill& fill;
-    } sprites[] = {
-        {&img_player, kPlayerSprite},
-        {&img_enemy, kEnemySprite},
-        {&img_missile, kMissileSprite},
-        {&img_enemyMissile, kEnemyMissileSprite},
-        {&img_background, kBackgroundSprite},
-        {&img_title, kTitleSprite},
-    };
-    for (const auto& sprite : sprites) {
-        *sprite.slot = solidSprite(sprite.fill);
+    for (const ImageFile& image : kImageFiles) {
+        const SpriteFill* fill = fillOf(image.slot);
+        ASSERT_NE(fill, nullptr) << image.name << " has no fill in tests/support/headless.cpp";
+        *image.slot = solidSprite(*fill);
     }
     createObjects(game);
     releaseAllKeys();

@@ -3,8 +3,8 @@
 // game starts its joystick subsystem, an SDL2 virtual game controller is
 // attached first, so that sdl12-compat finds it as a real pad. If
 // VIRTUAL_PAD_FIFO names a FIFO, each line written to it sets the pad:
-//   button N 0|1    (SDL2's controller numbering: 0 A, 4 Back, 6 Start,
-//                    9/10 shoulders, 11-14 d-pad up, down, left, right)
+//   button N 0|1    (SDL2's controller numbering, as the game's table
+//                    src/platform/pad_buttons.h lists it)
 //   axis N VALUE    (0 the left stick's x, -32768..32767)
 #include <SDL.h>
 #include <dlfcn.h>

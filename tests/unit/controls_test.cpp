@@ -6,34 +6,12 @@
 
 #include <vector>
 
+#include "control_input.h"
 #include "game/controls.h"
 #include "headless.h"
 #include "platform/touch.h"
 
 namespace {
-
-// One input of one source.
-struct Input {
-    enum Source { Key, Pad, Stick, Touch } source;
-    uint32_t control;  // SDLKey, PadBit, stick x, TouchBit
-};
-
-Input key(SDLKey k)
-{
-    return {Input::Key, uint32_t(k)};
-}
-Input pad(PadControl c)
-{
-    return {Input::Pad, PadBit(c)};
-}
-Input stick(int x)
-{
-    return {Input::Stick, uint32_t(x)};
-}
-Input touch(TouchControl c)
-{
-    return {Input::Touch, TouchBit(c)};
-}
 
 // An ask of `action` on `screen` with the input held or not; `seen` is the
 // answer the rules must get.
@@ -49,11 +27,6 @@ struct Case {
     Input input;
     std::vector<Ask> asks;
 };
-
-bool oncePerPress(Action action)
-{
-    return action == Action::Start || action == Action::Pause || action == Action::FullScreen;
-}
 
 constexpr bool kHeld = true;
 constexpr bool kLetGo = false;
@@ -168,47 +141,16 @@ const Case kCases[] = {
 
 using Controls = Headless;
 
-void forgetPresses(Game& game)
-{
-    game.fWasHeld = false;
-    game.pWasHeld = false;
-    game.startWasHeld = false;
-    game.padWasHeld = 0;
-    game.touchWasHeld = 0;
-}
-
-void apply(const Input& input, bool held, ControlReadings& readings)
-{
-    readings = ControlReadings{};
-    switch (input.source) {
-    case Input::Key:
-        setKey(SDLKey(input.control), held);
-        break;
-    case Input::Pad:
-        readings.pad.held = held ? input.control : 0;
-        break;
-    case Input::Stick:
-        readings.pad.stickX = held ? int16_t(int32_t(input.control)) : 0;
-        break;
-    case Input::Touch:
-        readings.touch = held ? input.control : 0;
-        break;
-    }
-}
-
 TEST_F(Controls, WhatTheRulesSeeForEachInputOnEachScreen)
 {
     for (const Case& c : kCases) {
         forgetPresses(game);
         releaseAllKeys();
-        ControlReadings readings;
         for (size_t i = 0; i < c.asks.size(); ++i) {
             const Ask& ask = c.asks[i];
-            apply(c.input, ask.held, readings);
+            const ControlReadings readings = holdInput(c.input, ask.held);
             game.state = ask.screen;
-            const bool seen = oncePerPress(ask.action)
-                ? ActionPressedWith(game, ask.action, readings)
-                : ActionHeldWith(game, ask.action, readings);
+            const bool seen = asksFor(game, ask.action, readings);
             EXPECT_EQ(seen, ask.seen) << c.name << ", ask " << i + 1;
         }
     }

@@ -94,35 +94,24 @@ struct ChildLoad {
 
 ChildLoad loadInChild(const fs::path& path)
 {
-    int fds[2];
-    if (pipe(fds) != 0) {
-        return {};
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-        close(fds[0]);
-        alarm(10);
+    const std::optional<std::string> out = OutputOfChild([&] {
         rusage before{};
         getrusage(RUSAGE_SELF, &before);
         SDL_Surface* loaded = LoadImage(path.c_str());
         rusage after{};
         getrusage(RUSAGE_SELF, &after);
-        const std::string out = std::string(loaded != nullptr ? "1" : "0") + "\n"
+        return std::string(loaded != nullptr ? "1" : "0") + "\n"
             + std::to_string(after.ru_maxrss - before.ru_maxrss) + "\n" + SDL_GetError();
-        _exit(write(fds[1], out.data(), out.size()) == ssize_t(out.size()) ? 0 : 1);
-    }
-    close(fds[1]);
-    const std::string out = ReadUntilClosed(fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
+    });
     ChildLoad result;
-    result.finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    const size_t first = out.find('\n');
-    const size_t second = out.find('\n', first + 1);
-    if (result.finished && second != std::string::npos) {
-        result.loaded = out[0] == '1';
-        result.peakGrowthKb = std::stol(out.substr(first + 1, second - first - 1));
-        result.error = out.substr(second + 1);
+    result.finished = out.has_value();
+    const size_t first = out ? out->find('\n') : std::string::npos;
+    const size_t second
+        = out && first != std::string::npos ? out->find('\n', first + 1) : std::string::npos;
+    if (second != std::string::npos) {
+        result.loaded = (*out)[0] == '1';
+        result.peakGrowthKb = std::stol(out->substr(first + 1, second - first - 1));
+        result.error = out->substr(second + 1);
     }
     return result;
 }

@@ -13,35 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "control_input.h"
 #include "game/controls.h"
 #include "headless.h"
 #include "key_table.h"
 #include "platform/touch.h"
 
 namespace {
-
-// One control of one source, held.
-struct Input {
-    enum Source { Key, Pad, Stick, Touch } source;
-    int32_t control;  // SDLKey, PadBit, stick x, TouchBit
-};
-
-Input key(SDLKey k)
-{
-    return {Input::Key, int32_t(k)};
-}
-Input pad(PadControl c)
-{
-    return {Input::Pad, int32_t(PadBit(c))};
-}
-Input stick(int x)
-{
-    return {Input::Stick, x};
-}
-Input touch(TouchControl c)
-{
-    return {Input::Touch, int32_t(TouchBit(c))};
-}
 
 // A control's name in one column of dist/keys.tsv, and what the game reads
 // for it. The keypad's digits and Enter are the main row's keys to players.
@@ -130,29 +108,10 @@ protected:
 private:
     bool gives(const Input& input, Action action, GameState screen)
     {
-        game.fWasHeld = game.pWasHeld = game.startWasHeld = false;
-        game.padWasHeld = game.touchWasHeld = 0;
+        forgetPresses(game);
         game.state = screen;
         releaseAllKeys();
-        ControlReadings readings;
-        switch (input.source) {
-        case Input::Key:
-            setKey(SDLKey(input.control), true);
-            break;
-        case Input::Pad:
-            readings.pad.held = uint32_t(input.control);
-            break;
-        case Input::Stick:
-            readings.pad.stickX = int16_t(input.control);
-            break;
-        case Input::Touch:
-            readings.touch = uint32_t(input.control);
-            break;
-        }
-        const bool oncePerPress
-            = action == Action::Start || action == Action::Pause || action == Action::FullScreen;
-        const bool seen = oncePerPress ? ActionPressedWith(game, action, readings)
-                                       : ActionHeldWith(game, action, readings);
+        const bool seen = asksFor(game, action, holdInput(input, true));
         releaseAllKeys();
         return seen;
     }

@@ -1,21 +1,50 @@
 // Enemy wandering, re-entry and the sizes objects report.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <initializer_list>
+#include <set>
+#include <utility>
+#include <vector>
+
 #include "headless.h"
 #include "objects/object.h"
 #include "util/util.h"
 
 namespace {
 
-// A seed whose first rand() % 60 + 1 is (or is not) 3, the re-aim roll.
-unsigned seedWhereReaim(bool reaim)
+// The first `count` seeds whose first draw of 1 to 60 is (or is not) 3,
+// the re-aim roll of a step.
+std::vector<unsigned> seedsWhereReaim(bool reaim, size_t count)
 {
-    for (unsigned seed = 1;; ++seed) {
+    std::vector<unsigned> seeds;
+    for (unsigned seed = 1; seeds.size() < count; ++seed) {
         std::srand(seed);
-        if ((std::rand() % 60 + 1 == 3) == reaim) {
-            return seed;
+        if ((RandomNumber(1, 60) == 3) == reaim) {
+            seeds.push_back(seed);
         }
     }
+    return seeds;
+}
+
+unsigned seedWhereReaim(bool reaim)
+{
+    return seedsWhereReaim(reaim, 1)[0];
+}
+
+// The draws that follow `seed`, each within its range, in order: what a
+// replay of the same seed sees the game draw.
+struct Range {
+    int32_t low, high;
+};
+std::vector<int32_t> drawsAfter(unsigned seed, std::initializer_list<Range> ranges)
+{
+    std::srand(seed);
+    std::vector<int32_t> drawn;
+    for (const Range& range : ranges) {
+        drawn.push_back(RandomNumber(range.low, range.high));
+    }
+    return drawn;
 }
 
 struct BounceCase {
@@ -48,27 +77,42 @@ TEST(ObjectMove, BouncesOffTheScreenEdges)
     }
 }
 
+// A re-aim comes after the step: the enemy then heads right at a fresh
+// speed of 1 to 5 across and 1 to 5 up or down, every one of them over many
+// re-aims; its draws are the roll, the speed across, the speed down, the
+// vertical sign. Without the roll the speed stays.
 TEST(ObjectMove, ReaimHeadsRightWithAFreshSpeed)
 {
-    const unsigned seed = seedWhereReaim(true);
-    std::srand(seed);
-    std::rand();
-    const int32_t vx = std::rand() % 5 + 1;
-    int32_t vy = std::rand() % 5 + 1;
-    if (std::rand() % 2 + 1 == 1) {
-        vy = -vy;
+    std::set<int32_t> across, down;
+    for (const unsigned seed : seedsWhereReaim(true, 300)) {
+        const std::vector<int32_t> drawn = drawsAfter(seed, {{1, 60}, {1, 5}, {1, 5}, {1, 2}});
+        std::srand(seed);
+        Object enemy;
+        enemy.type = Enemy;
+        enemy.SetPos(100, 100);
+        enemy.SetVel(-3, 2);
+        enemy.Move();
+        ASSERT_EQ(enemy.x, 97) << "seed " << seed;
+        ASSERT_EQ(enemy.y, 102) << "seed " << seed;
+        ASSERT_TRUE(enemy.velX >= 1 && enemy.velX <= 5) << enemy.velX;
+        ASSERT_TRUE(std::abs(enemy.velY) >= 1 && std::abs(enemy.velY) <= 5) << enemy.velY;
+        EXPECT_EQ(enemy.velX, drawn[1]) << "seed " << seed;
+        EXPECT_EQ(std::abs(enemy.velY), drawn[2]) << "seed " << seed;
+        EXPECT_EQ(enemy.velY < 0, drawn[3] == 1) << "seed " << seed;
+        across.insert(enemy.velX);
+        down.insert(enemy.velY);
     }
-    std::srand(seed);
+    EXPECT_EQ(across.size(), 5u) << "every speed across";
+    EXPECT_EQ(down.size(), 10u) << "every speed, up and down";
+
+    std::srand(seedWhereReaim(false));
     Object enemy;
     enemy.type = Enemy;
     enemy.SetPos(100, 100);
     enemy.SetVel(-3, 2);
     enemy.Move();
-    EXPECT_EQ(enemy.x, 97);
-    EXPECT_EQ(enemy.y, 102);
-    EXPECT_EQ(enemy.velX, vx);
-    EXPECT_GT(enemy.velX, 0);
-    EXPECT_EQ(enemy.velY, vy);
+    EXPECT_EQ(enemy.velX, -3);
+    EXPECT_EQ(enemy.velY, 2);
 }
 
 TEST(ObjectMove, SometimesTurnsBackInTheLowerHalf)
@@ -90,28 +134,29 @@ TEST(ObjectMove, SometimesTurnsBackInTheLowerHalf)
     EXPECT_LT(turned, 300);
 }
 
+// A re-entry is at the top edge, anywhere across it, at 1 to 4 across and
+// 1 to 3 down or up, every heading over many spawns; its draws are the
+// place, the speed across, the speed down, the vertical sign, then the
+// horizontal one, so that a seeded game replays.
 TEST(ObjectSpawn, EntersAtTheTopInTheDrawOrder)
 {
-    for (unsigned seed : {1u, 2u, 3u, 50u, 999u}) {
-        std::srand(seed);
-        const int32_t x = std::rand() % 640 + 1;
-        int32_t vx = std::rand() % 4 + 1;
-        int32_t vy = std::rand() % 3 + 1;
-        if (std::rand() % 2 + 1 == 1) {
-            vy = -vy;
-        }
-        if (std::rand() % 2 + 1 == 1) {
-            vx = -vx;
-        }
+    std::set<std::pair<int32_t, int32_t>> headings;
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        const std::vector<int32_t> drawn
+            = drawsAfter(seed, {{1, 640}, {1, 4}, {1, 3}, {1, 2}, {1, 2}});
         std::srand(seed);
         Object enemy;
         enemy.SetPos(5, 300);
         enemy.Spawn();
-        EXPECT_EQ(enemy.x, x);
         EXPECT_EQ(enemy.y, 0);
-        EXPECT_EQ(enemy.velX, vx);
-        EXPECT_EQ(enemy.velY, vy);
+        EXPECT_EQ(enemy.x, drawn[0]) << "seed " << seed;
+        EXPECT_EQ(std::abs(enemy.velX), drawn[1]) << "seed " << seed;
+        EXPECT_EQ(std::abs(enemy.velY), drawn[2]) << "seed " << seed;
+        EXPECT_EQ(enemy.velY < 0, drawn[3] == 1) << "seed " << seed;
+        EXPECT_EQ(enemy.velX < 0, drawn[4] == 1) << "seed " << seed;
+        headings.insert({enemy.velX, enemy.velY});
     }
+    EXPECT_EQ(headings.size(), 8u * 6u) << "every heading, each way";
     std::srand(3);
     for (int i = 0; i < 500; ++i) {
         Object enemy;

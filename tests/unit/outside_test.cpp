@@ -11,6 +11,7 @@
 #include "game/game.h"
 #include "game/settings.h"
 #include "platform/outside.h"
+#include "settings_text.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ TEST_F(AnswerOutside, EachRequestInEachState)
         EXPECT_EQ(game.quitRequested, c.quits);
         EXPECT_EQ(savedFileExists(), c.saves);
         if (c.saves) {
-            EXPECT_EQ(saved(), "1\n1\n42\n");
+            EXPECT_EQ(saved(), SettingsText(true, true, 42));
         }
         fs::remove(kSettingsPath);
     }

@@ -19,13 +19,14 @@
 #include "child_output.h"
 #include "game/game.h"
 #include "game/settings.h"
+#include "settings_text.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 struct ReadCase {
-    const char* content;
+    std::string content;
     bool fullscreen;
     bool spareFlag;
     int32_t highScore;
@@ -51,17 +52,18 @@ TEST_P(SettingsRead, StoresEachValueReadUntilTheFirstBadOne)
 
 INSTANTIATE_TEST_SUITE_P(
     Contents, SettingsRead,
-    ::testing::Values(ReadCase{"", false, true, 0}, ReadCase{"1\n1\n250\n", true, true, 250},
+    ::testing::Values(ReadCase{"", false, true, 0},
+                      ReadCase{SettingsText(true, true, 250), true, true, 250},
                       ReadCase{"1\n1\n250", true, true, 250},  // no final line end
-                      ReadCase{"0\n0\n7\n", false, false, 7},
+                      ReadCase{SettingsText(false, false, 7), false, false, 7},
                       ReadCase{"2\n0\n5\n", false, true, 0},  // bad first value stops all
                       ReadCase{"1\n", true, true, 0}, ReadCase{"1\n-1\n5\n", true, true, 0},
                       ReadCase{"1\nx\n5\n", true, true, 0},
-                      ReadCase{"1\n0\n-40\n", true, false, -40},
+                      ReadCase{SettingsText(true, false, -40), true, false, -40},
                       ReadCase{" \t\n1\n\n\n0   9", true, false, 9},
                       ReadCase{"0 0 12abc", false, false, 12},
-                      ReadCase{"1\n1\n2147483647\n", true, true, 2147483647},
-                      ReadCase{"1\n1\n-2147483648\n", true, true, INT32_MIN},
+                      ReadCase{SettingsText(true, true, 2147483647), true, true, 2147483647},
+                      ReadCase{SettingsText(true, true, -2147483648), true, true, INT32_MIN},
                       ReadCase{"1\n1\n2147483648\n", true, true, 0},
                       ReadCase{"1\n1\n99999999999999999999999\n", true, true, 0},
                       ReadCase{"1\n0\n\n", true, false, 0}));
@@ -71,14 +73,14 @@ TEST(SettingsWrite, WritesThreeEndedLines)
     Game game;
     std::ostringstream fresh;
     saveSettings(fresh, game);
-    EXPECT_EQ(fresh.str(), "0\n1\n0\n");
+    EXPECT_EQ(fresh.str(), SettingsText(false, true, 0));
 
     game.fullscreen = true;
     game.spareFlag = false;
     game.highScore = 1234;
     std::ostringstream out;
     saveSettings(out, game);
-    EXPECT_EQ(out.str(), "1\n0\n1234\n");
+    EXPECT_EQ(out.str(), SettingsText(true, false, 1234));
 
     Game reread;
     std::istringstream in(out.str());
@@ -158,11 +160,11 @@ TEST_F(SettingsFile, SaveCreatesTheFolderAndReplacesTheFile)
     game.highScore = 77;
     std::string error;
     ASSERT_TRUE(saveSettingsFile(game, path.string(), error)) << error;
-    EXPECT_EQ(contents(path), "0\n1\n77\n");
+    EXPECT_EQ(contents(path), SettingsText(false, true, 77));
 
     game.highScore = 78;
     ASSERT_TRUE(saveSettingsFile(game, path.string(), error)) << error;
-    EXPECT_EQ(contents(path), "0\n1\n78\n");
+    EXPECT_EQ(contents(path), SettingsText(false, true, 78));
     EXPECT_TRUE(othersIn(path.parent_path(), {"config.dat"}).empty());
 }
 
@@ -194,21 +196,21 @@ TEST_F(SettingsFile, ALinkPlantedInTheFolderIsNeverWrittenThrough)
     for (const char* name : {"config.dat.tmp", "config.dat.bak.tmp", "config.dat.new"}) {
         fs::create_symlink(victim, folder / name);
     }
-    std::ofstream(path) << "0\n1\n5\n";
+    std::ofstream(path) << SettingsText(false, true, 5);
     Game game;
     game.highScore = 9;
     std::string error;
     ASSERT_TRUE(saveSettingsFile(game, path.string(), error)) << error;
     EXPECT_EQ(contents(victim), "precious\n");
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
-    EXPECT_EQ(contents(path), "0\n1\n9\n");
+    EXPECT_EQ(contents(path), SettingsText(false, true, 9));
 }
 
 // Permission bits mean nothing to root, so the save runs as nobody there.
 TEST_F(SettingsFile, AFileThatCannotBeReadIsLeftAsItWas)
 {
     const fs::path path = folder / "config.dat";
-    std::ofstream(path) << "0\n1\n250\n";
+    std::ofstream(path) << SettingsText(false, true, 250);
     fs::permissions(path, fs::perms::none);
     const uid_t nobody = 65534;
     if (geteuid() == 0) {
@@ -225,22 +227,22 @@ TEST_F(SettingsFile, AFileThatCannotBeReadIsLeftAsItWas)
     });
     EXPECT_EQ(status, 0) << "saved over an unreadable file, or without saying why";
     fs::permissions(path, fs::perms::owner_read);
-    EXPECT_EQ(contents(path), "0\n1\n250\n");
+    EXPECT_EQ(contents(path), SettingsText(false, true, 250));
     EXPECT_TRUE(othersIn(folder, {"config.dat"}).empty());
 }
 
 TEST_F(SettingsFile, ADamagedFileKeepsItsBytesBeside)
 {
     const struct {
-        const char* before;
+        std::string before;
         bool damaged;
-        const char* after;
+        std::string after;
     } cases[] = {
-        {"1\nx\n5\n", true, "0\n1\n7\n"},
-        {"0\n1\n99999999999\n", true, "0\n1\n7\n"},
-        {"0\n1\n250\nthe end\n", true, "0\n1\n250\n"},
-        {"1\n1\n250", false, "0\n1\n250\n"},  // no final line end
-        {" 1\t0 \n3\n\n", false, "0\n1\n7\n"},
+        {"1\nx\n5\n", true, SettingsText(false, true, 7)},
+        {"0\n1\n99999999999\n", true, SettingsText(false, true, 7)},
+        {"0\n1\n250\nthe end\n", true, SettingsText(false, true, 250)},
+        {"1\n1\n250", false, SettingsText(false, true, 250)},  // no final line end
+        {" 1\t0 \n3\n\n", false, SettingsText(false, true, 7)},
     };
     const fs::path path = folder / "config.dat";
     for (const auto& c : cases) {
@@ -265,7 +267,7 @@ TEST_F(SettingsFile, ADamagedFileKeepsItsBytesBeside)
 TEST_F(SettingsFile, ReplacingKeepsThePermissionBits)
 {
     const fs::path path = folder / "config.dat";
-    std::ofstream(path) << "0\n1\n1\n";
+    std::ofstream(path) << SettingsText(false, true, 1);
     chmod(path.c_str(), 0600);
     Game game;
     std::string error;
@@ -288,7 +290,7 @@ TEST_F(SettingsFile, ReplacingKeepsThePermissionBits)
 TEST_F(SettingsFile, AFailedWriteLeavesTheOldFileWholeAndNoTemporaryFile)
 {
     const fs::path path = folder / "config.dat";
-    std::ofstream(path) << "1\n0\n4242\n";
+    std::ofstream(path) << SettingsText(true, false, 4242);
     const int status = inChild([&] {
         signal(SIGXFSZ, SIG_IGN);
         const rlimit limit = {1, 1};
@@ -299,7 +301,7 @@ TEST_F(SettingsFile, AFailedWriteLeavesTheOldFileWholeAndNoTemporaryFile)
         return !saveSettingsFile(game, path.string(), error) && !error.empty();
     });
     EXPECT_EQ(status, 0) << "a failed write was reported as saved";
-    EXPECT_EQ(contents(path), "1\n0\n4242\n");
+    EXPECT_EQ(contents(path), SettingsText(true, false, 4242));
     EXPECT_TRUE(othersIn(folder, {"config.dat"}).empty());
 }
 
@@ -307,14 +309,14 @@ TEST_F(SettingsFile, AFailedWriteLeavesTheOldFileWholeAndNoTemporaryFile)
 TEST_F(SettingsFile, TheBestScoreOnDiskIsNeverLowered)
 {
     const struct {
-        const char* before;
+        std::string before;
         int32_t ours;
-        const char* after;
+        std::string after;
     } cases[] = {
-        {"0\n1\n39\n", 5, "1\n0\n39\n"},
-        {"0\n1\n3\n", 5, "1\n0\n5\n"},
-        {"0\n1\n-9\n", -20, "1\n0\n-9\n"},
-        {"1\nx\n80\n", -20, "1\n0\n-20\n"},  // no best score read
+        {SettingsText(false, true, 39), 5, SettingsText(true, false, 39)},
+        {SettingsText(false, true, 3), 5, SettingsText(true, false, 5)},
+        {SettingsText(false, true, -9), -20, SettingsText(true, false, -9)},
+        {"1\nx\n80\n", -20, SettingsText(true, false, -20)},  // no best score read
     };
     const fs::path path = folder / "config.dat";
     for (const auto& c : cases) {
@@ -350,7 +352,7 @@ TEST_F(SettingsFile, SavesAtTheSameMomentAllSucceedAndKeepTheBest)
         waitpid(child, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
-    EXPECT_EQ(contents(path), "0\n1\n120\n");
+    EXPECT_EQ(contents(path), SettingsText(false, true, 120));
     EXPECT_TRUE(othersIn(folder, {"config.dat"}).empty());
 }
 
@@ -367,14 +369,7 @@ struct ChildSave {
 
 ChildSave loadAndSaveInChild(const fs::path& path, int32_t best)
 {
-    int fds[2];
-    if (pipe(fds) != 0) {
-        return {};
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-        close(fds[0]);
-        alarm(10);
+    const std::optional<std::string> out = OutputOfChild([&] {
         Game game;
         loadSettingsFile(game, path.string());
         const int32_t loaded = game.highScore;
@@ -382,17 +377,11 @@ ChildSave loadAndSaveInChild(const fs::path& path, int32_t best)
         std::string error;
         std::string kept;
         const bool saved = saveSettingsFile(game, path.string(), error, &kept);
-        const std::string out
-            = std::to_string(loaded) + "\n" + (saved ? "1" : "0") + "\n" + kept + "\n" + error;
-        _exit(write(fds[1], out.data(), out.size()) == ssize_t(out.size()) ? 0 : 1);
-    }
-    close(fds[1]);
-    const std::string out = ReadUntilClosed(fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
+        return std::to_string(loaded) + "\n" + (saved ? "1" : "0") + "\n" + kept + "\n" + error;
+    });
     ChildSave result;
-    result.finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    std::istringstream lines(out);
+    result.finished = out.has_value();
+    std::istringstream lines(out.value_or(""));
     std::string line;
     if (result.finished && std::getline(lines, line)) {
         result.loadedBest = std::stoi(line);
@@ -434,7 +423,7 @@ TEST_F(SettingsFile, EachKindAndSizeOfFileIsReadAndReplacedWithoutBlockingOrRead
         std::function<void(const fs::path& file, const fs::path& elsewhere)> check;
     };
     ino_t before = 0;
-    const auto settingsIn = [](const char* text) {
+    const auto settingsIn = [](const std::string& text) {
         return [text](const fs::path& file, const fs::path&) {
             std::ofstream(file, std::ios::binary) << text;
         };
@@ -442,28 +431,31 @@ TEST_F(SettingsFile, EachKindAndSizeOfFileIsReadAndReplacedWithoutBlockingOrRead
     const Case cases[] = {
         {"a small regular file",
          false,
-         settingsIn("1\n0\n250\n"),
+         settingsIn(SettingsText(true, false, 250)),
          250,
          true,
          "",
-         [&](const fs::path& file, const fs::path&) { EXPECT_EQ(contents(file), "1\n0\n300\n"); }},
+         [&](const fs::path& file, const fs::path&) {
+             EXPECT_EQ(contents(file), SettingsText(true, false, 300));
+         }},
         {"a large file",
          false,
          [&](const fs::path& file, const fs::path&) {
-             std::ofstream(file, std::ios::binary) << "1\n0\n250\n" << std::string(8 << 20, '#');
+             std::ofstream(file, std::ios::binary)
+                 << SettingsText(true, false, 250) << std::string(8 << 20, '#');
              before = inodeOf(file);
          },
          0,
          true,
          "config.dat.bak",
          [&](const fs::path& file, const fs::path&) {
-             EXPECT_EQ(contents(file), "0\n1\n7\n");
+             EXPECT_EQ(contents(file), SettingsText(false, true, 7));
              EXPECT_EQ(inodeOf(file.string() + ".bak"), before) << "copied instead of renamed";
          }},
         {"a sparse file of 3 GB",
          false,
          [&](const fs::path& file, const fs::path&) {
-             std::ofstream(file) << "1\n0\n250\n";
+             std::ofstream(file) << SettingsText(true, false, 250);
              fs::resize_file(file, 3ull << 30);
              before = inodeOf(file);
          },
@@ -471,7 +463,7 @@ TEST_F(SettingsFile, EachKindAndSizeOfFileIsReadAndReplacedWithoutBlockingOrRead
          true,
          "config.dat.bak",
          [&](const fs::path& file, const fs::path&) {
-             EXPECT_EQ(contents(file), "0\n1\n7\n");
+             EXPECT_EQ(contents(file), SettingsText(false, true, 7));
              EXPECT_EQ(inodeOf(file.string() + ".bak"), before);
              EXPECT_EQ(fs::file_size(file.string() + ".bak"), 3ull << 30);
          }},
@@ -496,7 +488,7 @@ TEST_F(SettingsFile, EachKindAndSizeOfFileIsReadAndReplacedWithoutBlockingOrRead
         {"a link to a file elsewhere",
          false,
          [](const fs::path& file, const fs::path& elsewhere) {
-             std::ofstream(elsewhere / "real.dat") << "1\n0\n250\n";
+             std::ofstream(elsewhere / "real.dat") << SettingsText(true, false, 250);
              fs::permissions(elsewhere / "real.dat", fs::perms(0640));
              fs::create_symlink("../elsewhere/real.dat", file);
          },
@@ -505,7 +497,7 @@ TEST_F(SettingsFile, EachKindAndSizeOfFileIsReadAndReplacedWithoutBlockingOrRead
          "",
          [](const fs::path& file, const fs::path& elsewhere) {
              EXPECT_EQ(linkOf(file), "../elsewhere/real.dat");
-             EXPECT_EQ(contents(elsewhere / "real.dat"), "1\n0\n300\n");
+             EXPECT_EQ(contents(elsewhere / "real.dat"), SettingsText(true, false, 300));
              EXPECT_EQ(fs::status(elsewhere / "real.dat").permissions(), fs::perms(0640));
              EXPECT_TRUE(othersIn(elsewhere, {"real.dat"}).empty());
              EXPECT_TRUE(othersIn(file.parent_path(), {"config.dat"}).empty());
@@ -520,7 +512,7 @@ TEST_F(SettingsFile, EachKindAndSizeOfFileIsReadAndReplacedWithoutBlockingOrRead
          "",
          [](const fs::path& file, const fs::path& elsewhere) {
              EXPECT_TRUE(fs::is_symlink(file));
-             EXPECT_EQ(contents(elsewhere / "new.dat"), "0\n1\n7\n");
+             EXPECT_EQ(contents(elsewhere / "new.dat"), SettingsText(false, true, 7));
          }},
         // Root, replacing a file through a link someone else planted.
         {"another user's link to root's file",
@@ -697,12 +689,12 @@ TEST_F(SettingsFile, StaleTemporaryFilesOfTheGamesOwnAreRemoved)
         {"config.dat.bak", File, false},
     };
     const fs::path path = folder / "config.dat";
-    std::ofstream(path) << "0\n1\n5\n";
+    std::ofstream(path) << SettingsText(false, true, 5);
     std::ofstream(folder / "target") << "kept\n";
     for (const auto& c : cases) {
         switch (c.kind) {
         case File:
-            std::ofstream(folder / c.name) << "0\n1\n4\n";
+            std::ofstream(folder / c.name) << SettingsText(false, true, 4);
             break;
         case Link:
             fs::create_symlink(folder / "target", folder / c.name);
@@ -719,7 +711,7 @@ TEST_F(SettingsFile, StaleTemporaryFilesOfTheGamesOwnAreRemoved)
         EXPECT_EQ(!fs::exists(fs::symlink_status(folder / c.name)), c.removed) << c.name;
     }
     EXPECT_EQ(contents(folder / "target"), "kept\n");
-    EXPECT_EQ(contents(path), "0\n1\n5\n");
+    EXPECT_EQ(contents(path), SettingsText(false, true, 5));
 }
 
 // A run as root (sudo) replaces a player's file: it stays the player's, with
@@ -731,12 +723,12 @@ TEST_F(SettingsFile, ARunAsRootKeepsTheFilesOwnerAndGroup)
     }
     const uid_t player = 65534;
     const struct {
-        const char* before;
-        const char* after;
+        std::string before;
+        std::string after;
         const char* bak;  // nullptr: none
     } cases[] = {
-        {"0\n1\n250\n", "1\n1\n250\n", nullptr},
-        {"0\n1\n250\nthe end\n", "1\n1\n250\n", "0\n1\n250\nthe end\n"},
+        {SettingsText(false, true, 250), SettingsText(true, true, 250), nullptr},
+        {"0\n1\n250\nthe end\n", SettingsText(true, true, 250), "0\n1\n250\nthe end\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.before);
@@ -787,18 +779,24 @@ TEST_F(SettingsFile, AHeldLockIsWaitedForWithinItsBoundAndNeverWrittenThrough)
 {
     const struct {
         const char* what;
-        const char* holderWrites;  // nullptr: never lets go
+        std::optional<std::string> holderWrites;  // none: never lets go
         bool saved;
-        const char* after;
+        std::string after;
     } cases[] = {
-        {"let go, with a better score", "0\n1\n50\n", true, "1\n1\n50\n"},
-        {"let go, with a worse score", "0\n1\n7\n", true, "1\n1\n31\n"},
-        {"never let go", nullptr, false, "0\n1\n31\n"},
+        {"let go, with a better score",
+         SettingsText(false, true, 50),
+         true,
+         SettingsText(true, true, 50)},
+        {"let go, with a worse score",
+         SettingsText(false, true, 7),
+         true,
+         SettingsText(true, true, 31)},
+        {"never let go", std::nullopt, false, SettingsText(false, true, 31)},
     };
     const fs::path path = folder / "config.dat";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::ofstream(path, std::ios::binary) << "0\n1\n31\n";
+        std::ofstream(path, std::ios::binary) << SettingsText(false, true, 31);
         const int held = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         ASSERT_EQ(flock(held, LOCK_EX), 0);
         int waiting[2];
@@ -817,7 +815,7 @@ TEST_F(SettingsFile, AHeldLockIsWaitedForWithinItsBoundAndNeverWrittenThrough)
             std::string error;
             int waits = 0;
             const bool saved = saveSettingsFile(
-                game, path.string(), error, nullptr, c.holderWrites != nullptr ? 8000 : 1500, [&] {
+                game, path.string(), error, nullptr, c.holderWrites.has_value() ? 8000 : 1500, [&] {
                     ++waits;
                     (void)!write(waiting[1], "w", 1);
                 });
@@ -835,15 +833,16 @@ TEST_F(SettingsFile, AHeldLockIsWaitedForWithinItsBoundAndNeverWrittenThrough)
             kill(child, SIGUSR1);
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        EXPECT_EQ(contents(path), "0\n1\n31\n") << "written while the lock was held";
-        if (c.holderWrites != nullptr) {
-            std::ofstream(path, std::ios::binary) << c.holderWrites;
+        EXPECT_EQ(contents(path), SettingsText(false, true, 31))
+            << "written while the lock was held";
+        if (c.holderWrites) {
+            std::ofstream(path, std::ios::binary) << *c.holderWrites;
             close(held);
         }
         int status = 0;
         waitpid(child, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        if (c.holderWrites == nullptr) {
+        if (!c.holderWrites) {
             close(held);
         }
         EXPECT_EQ(contents(path), c.after);

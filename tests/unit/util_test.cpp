@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <map>
 #include <set>
+#include <vector>
 
 #include "util/util.h"
 
@@ -83,14 +85,31 @@ TEST(RandomNumber, StaysWithinTheRangeAndCoversIt)
     EXPECT_EQ(seen.size(), 6u);
 }
 
-TEST(RandomNumber, IsTheRemainderDrawOfTheSeededGenerator)
+// Seeded games replay: the same seed gives the same draws, another seed
+// others; each value of a range comes about as often as the rest.
+TEST(RandomNumber, TheSameSeedReplaysAndTheValuesComeEquallyOften)
 {
-    std::srand(7);
-    const int a = std::rand() % 640 + 1;
-    const int b = std::rand() % 3 + 1;
-    std::srand(7);
-    EXPECT_EQ(RandomNumber(1, 640), a);
-    EXPECT_EQ(RandomNumber(1, 3), b);
+    const auto drawsOf = [](unsigned seed) {
+        std::srand(seed);
+        std::vector<int32_t> drawn;
+        for (int i = 0; i < 200; ++i) {
+            drawn.push_back(RandomNumber(1, 640));
+            drawn.push_back(RandomNumber(1, 3));
+        }
+        return drawn;
+    };
+    EXPECT_EQ(drawsOf(7), drawsOf(7));
+    EXPECT_NE(drawsOf(7), drawsOf(8));
+
+    std::srand(11);
+    std::map<int32_t, int> counts;
+    for (int i = 0; i < 60000; ++i) {
+        ++counts[RandomNumber(1, 6)];
+    }
+    ASSERT_EQ(counts.size(), 6u);
+    for (const auto& [value, count] : counts) {
+        EXPECT_NEAR(count, 10000, 500) << value;
+    }
 }
 
 TEST(RandomNumber, DrawsAgainBelowTheLowEnd)

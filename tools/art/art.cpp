@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "game/font.h"
+#include "objects/object.h"
 #include "platform/font_lookup.h"
 
 namespace {
@@ -512,20 +513,48 @@ ArtFile makeWindowIcon()
 
 namespace {
 
+// The drawing of each of the game's image slots; false for a slot it has
+// none for.
+bool draw(SDL_Surface** slot, const TitleFonts& fonts, Image& image)
+{
+    if (slot == &img_background) {
+        image = makeBackground();
+    } else if (slot == &img_enemy) {
+        image = fromPixelArt(kEnemy, kEnemyColours, 2);
+    } else if (slot == &img_player) {
+        image = fromPixelArt(kShip, kShipColours, 2);
+    } else if (slot == &img_missile) {
+        image = makeBolt(0x1FA8D8, 0xBFF4FF, 0xFFFFFF);
+    } else if (slot == &img_enemyMissile) {
+        image = makeEnemyBolt();
+    } else if (slot == &img_title) {
+        image = makeTitle(fonts, keyboardTitle());
+    } else {
+        return false;
+    }
+    return true;
+}
+
+using DrawWithFonts = std::vector<ArtFile> (*)(const TitleFonts&, std::string& error);
+
 // Opens the title's faces, set in the face fontconfig matches for Courier
-// New Bold, for `draw` and closes them after; nothing if one cannot be opened.
-std::vector<ArtFile> withTitleFonts(std::vector<ArtFile> (*draw)(const TitleFonts&))
+// New Bold, for `drawAll` and closes them after; nothing, with the reason in
+// `error`, if one cannot be opened.
+std::vector<ArtFile> withTitleFonts(DrawWithFonts drawAll, std::string& error)
 {
     std::vector<ArtFile> files;
     const std::string fontFile = FindFontFile(kFontFallbackPattern);
     if (TTF_Init() == -1) {
+        error = TTF_GetError();
         return files;
     }
     const TitleFonts fonts{TTF_OpenFont(fontFile.c_str(), 92),
                            TTF_OpenFont(fontFile.c_str(), 16),
                            TTF_OpenFont(fontFile.c_str(), 20)};
     if (fonts.big != nullptr && fonts.small != nullptr && fonts.body != nullptr) {
-        files = draw(fonts);
+        files = drawAll(fonts, error);
+    } else {
+        error = "no font to set the title in";
     }
     for (TTF_Font* font : {fonts.big, fonts.small, fonts.body}) {
         if (font != nullptr) {
@@ -538,28 +567,34 @@ std::vector<ArtFile> withTitleFonts(std::vector<ArtFile> (*draw)(const TitleFont
 
 }  // namespace
 
-std::vector<ArtFile> makeAllArt()
+std::vector<ArtFile> makeAllArt(std::string& error)
 {
-    return withTitleFonts([](const TitleFonts& fonts) {
-        return std::vector<ArtFile>{
-            {"background.png", makeBackground()},
-            {"enemy.png", fromPixelArt(kEnemy, kEnemyColours, 2)},
-            {"you.png", fromPixelArt(kShip, kShipColours, 2)},
-            {"missile.png", makeBolt(0x1FA8D8, 0xBFF4FF, 0xFFFFFF)},
-            {"enemymissile.png", makeEnemyBolt()},
-            {"title.png", makeTitle(fonts, keyboardTitle())},
-        };
-    });
+    return withTitleFonts(
+        [](const TitleFonts& fonts, std::string& error) {
+            std::vector<ArtFile> files;
+            for (const ImageFile& file : kImageFiles) {
+                Image image;
+                if (!draw(file.slot, fonts, image)) {
+                    error = std::string("no drawing for ") + file.name;
+                    return std::vector<ArtFile>{};
+                }
+                files.push_back({file.name, std::move(image)});
+            }
+            return files;
+        },
+        error);
 }
 
 // One line a variant: its file name, what it is drawn from.
-std::vector<ArtFile> makePageArt()
+std::vector<ArtFile> makePageArt(std::string& error)
 {
-    return withTitleFonts([](const TitleFonts& fonts) {
-        return std::vector<ArtFile>{
-            {"title-touch.png", makeTitle(fonts, touchTitle())},
-        };
-    });
+    return withTitleFonts(
+        [](const TitleFonts& fonts, std::string&) {
+            return std::vector<ArtFile>{
+                {"title-touch.png", makeTitle(fonts, touchTitle())},
+            };
+        },
+        error);
 }
 
 bool writePng(const std::string& path, const Image& image, std::string& error)

@@ -1,5 +1,5 @@
-// The game's six images, the browser page's variant of its title, and its
-// icons, drawn from code so that they can be remade exactly.
+// The game's images, the browser page's variants of them, and its icons,
+// drawn from code so that they can be remade exactly.
 #pragma once
 
 #include <cstdint>
@@ -20,10 +20,11 @@ struct ArtFile {
     Image image;
 };
 
-// All six, in the order the game loads them. Text on the title is set in the
-// face fontconfig matches for Courier New Bold; returns an empty list if the
-// font cannot be opened.
-std::vector<ArtFile> makeAllArt();
+// One for each entry of kImageFiles (src/objects/object.h), in its order.
+// Text on the title is set in the face fontconfig matches for Courier New
+// Bold. An empty list, with the reason in `error`, if the font cannot be
+// opened or an entry has no drawing here.
+std::vector<ArtFile> makeAllArt(std::string& error);
 
 // The icon, `size` pixels square: the ship on a rounded tile of night sky,
 // clear around the tile.
@@ -68,8 +69,9 @@ TitleWords touchTitle();
 // The browser page's variants of the game's images, each for one kind of
 // device, for data/web/: the page hands the game the one for its device in
 // place of the image of the same name without the suffix ("title-touch.png"
-// as "title.png"; web/page/page.js). Empty if the font cannot be opened.
-std::vector<ArtFile> makePageArt();
+// as "title.png"; web/page/page.js). Empty, with the reason in `error`, if
+// the font cannot be opened.
+std::vector<ArtFile> makePageArt(std::string& error);
 
 // RGB PNG, or RGBA when the image has an alpha channel; false with the
 // reason in `error` on failure.

@@ -1,7 +1,7 @@
-// Writes the game's six images and its window icon into a folder (by
-// default data/art), the icon theme's copies and the browser page's icons
-// into another (by default data/icons), and the page's variants of the
-// game's images into a third (by default data/web).
+// Writes the game's images and its window icon into a folder (by default
+// data/art), the icon theme's copies and the browser page's icons into
+// another (by default data/icons), and the page's variants of the game's
+// images into a third (by default data/web).
 #include <cstdio>
 #include <string>
 
@@ -25,13 +25,19 @@ int main(int argc, char** argv)
     const std::string artFolder = argc > 1 ? argv[1] : "data/art";
     const std::string iconFolder = argc > 2 ? argv[2] : "data/icons";
     const std::string pageFolder = argc > 3 ? argv[3] : "data/web";
-    std::vector<ArtFile> art = makeAllArt();
+    std::string error;
+    std::vector<ArtFile> art = makeAllArt(error);
     if (art.empty()) {
-        std::fprintf(stderr, "tolvane-art: no font to set the title in\n");
+        std::fprintf(stderr, "tolvane-art: %s\n", error.c_str());
+        return 1;
+    }
+    const std::vector<ArtFile> pageArt = makePageArt(error);
+    if (pageArt.empty()) {
+        std::fprintf(stderr, "tolvane-art: %s\n", error.c_str());
         return 1;
     }
     art.push_back(makeWindowIcon());
     const bool written = writeAll(artFolder, art) && writeAll(iconFolder, makeThemeIcons())
-        && writeAll(iconFolder, makeWebIcons()) && writeAll(pageFolder, makePageArt());
+        && writeAll(iconFolder, makeWebIcons()) && writeAll(pageFolder, pageArt);
     return written ? 0 : 1;
 }

@@ -152,13 +152,12 @@
   canvas.addEventListener('pointerup', function() {
     if (ended && !again.hidden) startAgain();
   });
+  // The pads as the game reads them (web/library.js).
   function watchPadStart() {
-    if (!navigator.getGamepads) return;
+    if (!Module.tolvanePadsHeld) return;
     var held = true;  // a Start held at the end must be let go first
     (function poll() {
-      var pressed = Array.prototype.some.call(navigator.getGamepads(), function(pad) {
-        return pad && pad.mapping === 'standard' && pad.buttons[9] && pad.buttons[9].pressed;
-      });
+      var pressed = (Module.tolvanePadsHeld().held & Module.tolvanePadStart) !== 0;
       if (pressed && !held) {
         startAgain();
         return;

@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import {dirname, join, resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {serve, openPage, sleep, waitForGame, waitForMessage, installProbes, keyTable, withBrowser,
-  probe, waitFor as poll} from './support.mjs';
+  probe, waitFor as poll, missilesWhileFiring} from './support.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const built = process.env.TOLVANE_WEB || join(root, 'build/web');
@@ -66,21 +66,118 @@ function fakePad() {
   navigator.getGamepads = () => [pad, null, null, null];
 }
 
-// The standard mapping's buttons.
-const A = 0, RB = 5, BACK = 8, START = 9, DPAD_LEFT = 14;
+// Every control of the pad in the standard mapping's numbering (the
+// Gamepad API's own, written here apart from the game's table,
+// src/platform/pad_buttons.h, so that a wrong number there shows) and what
+// a player sees it give.
+const padControls = [
+  {name: 'A', button: 0, gives: 'fire'},
+  {name: 'B', button: 1, gives: 'nothing'},
+  {name: 'X', button: 2, gives: 'nothing'},
+  {name: 'Y', button: 3, gives: 'full screen'},
+  {name: 'left shoulder', button: 4, gives: 'practice'},
+  {name: 'right shoulder', button: 5, gives: 'practice'},
+  {name: 'Back', button: 8, gives: 'quit'},
+  {name: 'Start', button: 9, gives: 'start and pause'},
+  {name: 'd-pad up', button: 12, gives: 'nothing'},
+  {name: 'd-pad down', button: 13, gives: 'nothing'},
+  {name: 'd-pad left', button: 14, gives: 'left'},
+  {name: 'd-pad right', button: 15, gives: 'right'},
+];
+const buttonOf = (name) => padControls.find((c) => c.name === name).button;
+const giving = (...gives) => padControls.filter((c) => gives.includes(c.gives));
+const A = buttonOf('A'), RB = buttonOf('right shoulder'), BACK = buttonOf('Back');
+const START = buttonOf('Start'), DPAD_LEFT = buttonOf('d-pad left');
+
+// A page with the fake pad, its game loaded; the pad's calls.
+async function padPage(browser, problems) {
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(fakePad);
+  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+  await page.goto(server.url);
+  await waitForGame(page);
+  await installMoreProbes(page);
+  const pad = (i, down) => page.evaluate((b, d) => window.testPad.press(b, d), i, down);
+  const press = async (i, ms = 150) => { await pad(i, true); await sleep(ms); await pad(i, false); };
+  return {page, pad, press};
+}
+
+test('every control of the pad gives its action in the page: Start, each shoulder, ' +
+     'each face button and d-pad direction, Back with Y\'s choice saved', {timeout}, async () => {
+  await withBrowser(async (browser, problems) => {
+    const [start] = giving('start and pause');
+    const [quit] = giving('quit');
+    const practice = giving('practice');
+    const inPlay = giving('fire', 'left', 'right', 'full screen', 'nothing');
+    const over = (page) => probe(page, 'showsGameOver');
+
+    // Each shoulder but the first, alone from the start for as long as the
+    // first is held in the game below, in a game of its own.
+    for (const shoulder of practice.slice(1)) {
+      const {page, pad, press} = await padPage(browser, problems);
+      await pad(shoulder.button, true);
+      await press(start.button);
+      assert.ok(await waitFor(() => probe(page, 'onPlayfield'), (on) => on, 5000), 'Start starts a game');
+      await sleep(9000);
+      assert.equal(await over(page), false, `${shoulder.name} keeps the game going`);
+      await pad(quit.button, true);
+      await waitForMessage(page, /has ended/);
+      await page.close();
+    }
+
+    const {page, pad, press} = await padPage(browser, problems);
+    await press(start.button);
+    assert.ok(await waitFor(() => probe(page, 'onPlayfield'), (on) => on, 5000), 'Start starts a game');
+    await pad(practice[0].button, true);
+    await sleep(3000);  // the sprites fade in
+    let fullScreenPresses = 0;
+    for (const control of inPlay) {
+      const idle = await probe(page, 'missilePixels');
+      const x0 = await probe(page, 'shipX');
+      await pad(control.button, true);
+      await sleep(600);
+      const missiles = await probe(page, 'missilePixels');
+      await pad(control.button, false);
+      await sleep(100);
+      const moved = await probe(page, 'shipX') - x0;
+      if (control.gives === 'fire') {
+        assert.ok(missiles > idle + 20, `${control.name} fires (${idle}, then ${missiles})`);
+      } else if (control.gives === 'left') {
+        assert.ok(moved < -20, `${control.name} moves left (${moved})`);
+      } else if (control.gives === 'right') {
+        assert.ok(moved > 20, `${control.name} moves right (${moved})`);
+      } else {
+        assert.ok(Math.abs(moved) <= 2, `${control.name} moves nothing (${moved})`);
+        // Twice: a control that switched full screen would then leave the
+        // choice as it was, and Y's press alone would not show.
+        if (control.gives === 'full screen') ++fullScreenPresses;
+        else await press(control.button, 200);
+      }
+    }
+    assert.equal(await over(page), false, `${practice[0].name} keeps the game going`);
+
+    await press(start.button);
+    await sleep(200);
+    const paused = await probe(page, 'hash');
+    await sleep(700);
+    assert.equal(await probe(page, 'hash'), paused, 'Start pauses');
+    await press(start.button);
+    await sleep(500);
+    assert.notEqual(await probe(page, 'hash'), paused, 'Start again resumes');
+
+    await pad(quit.button, true);
+    assert.match(await waitForMessage(page, /has ended/), /best score is saved/, 'Back ends and saves');
+    const saved = await page.evaluate(() => Module.tolvaneReadSettings());
+    assert.equal(saved[0], fullScreenPresses % 2 === 1 ? '1' : '0',
+                 `Y sets full screen for the next start (${JSON.stringify(saved)})`);
+  });
+});
 
 test('a pad plays a game in the page: Start, stick and d-pad, A, Start to pause, ' +
      'game over, Start to the title, Back to end', {timeout}, async () => {
   await withBrowser(async (browser, problems) => {
-    const page = await browser.newPage();
-    await page.evaluateOnNewDocument(fakePad);
-    page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
-    await page.goto(server.url);
-    await waitForGame(page);
-    await installMoreProbes(page);
-    const pad = (i, down) => page.evaluate((b, d) => window.testPad.press(b, d), i, down);
+    const {page, pad, press} = await padPage(browser, problems);
     const stick = (x) => page.evaluate((v) => window.testPad.stick(v), x);
-    const press = async (i) => { await pad(i, true); await sleep(150); await pad(i, false); };
 
     await page.focus('#fullscreen');  // the keys elsewhere on the page
     await press(START);
@@ -90,11 +187,7 @@ test('a pad plays a game in the page: Start, stick and d-pad, A, Start to pause,
 
     await pad(RB, true);  // untouchable while the pad plays
     await sleep(3000);    // the sprites fade in
-    const idle = await probe(page, 'missilePixels');
-    await pad(A, true);
-    await sleep(800);
-    const firing = await probe(page, 'missilePixels');
-    await pad(A, false);
+    const {idle, firing} = await missilesWhileFiring(page, () => pad(A, true), () => pad(A, false));
     assert.ok(firing > idle + 20, `A fires (${idle}, then ${firing})`);
 
     const x0 = await probe(page, 'shipX');

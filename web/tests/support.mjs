@@ -313,6 +313,17 @@ export async function startAt(browser, problems, url) {
 export const probe = (page, name, ...args) =>
   page.evaluate((n, a) => window.probe[n](...a), name, args);
 
+// The missiles in the firing column just before `down()` holds fire and
+// after 800 ms of it (a dozen shots, one every fourth frame); `up()` lets go.
+export async function missilesWhileFiring(page, down, up) {
+  const idle = await probe(page, 'missilePixels');
+  await down();
+  await sleep(800);
+  const firing = await probe(page, 'missilePixels');
+  await up();
+  return {idle, firing};
+}
+
 // Polls `read` until `done(value)` holds; returns the last value read.
 export async function waitFor(read, done, ms = 30000, step = 250) {
   const end = Date.now() + ms;

@@ -10,7 +10,7 @@ import {mkdir, readFile} from 'node:fs/promises';
 import {dirname, join, resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {serve, openPage, sleep, hold, waitForGame, waitForMessage, installProbes, withBrowser,
-  startAt, probe, waitFor, scorePoints, bestOf, keyTable} from './support.mjs';
+  startAt, probe, waitFor, scorePoints, bestOf, keyTable, missilesWhileFiring} from './support.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const built = process.env.TOLVANE_WEB || join(root, 'build/web');
@@ -76,11 +76,8 @@ test('Space held fires missiles up from the ship', {timeout}, async () => {
   await withBrowser(async (browser, problems) => {
     const page = await start(browser, problems);
     await startPlaying(page);
-    const idle = await probe(page, 'missilePixels');
-    await page.keyboard.down(' ');
-    await sleep(800);
-    const firing = await probe(page, 'missilePixels');
-    await page.keyboard.up(' ');
+    const {idle, firing} = await missilesWhileFiring(page, () => page.keyboard.down(' '),
+                                                     () => page.keyboard.up(' '));
     assert.ok(firing > idle + 20, `missiles in the firing column (${idle}, then ${firing})`);
   });
 });
