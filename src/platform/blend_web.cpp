@@ -6,7 +6,8 @@
 // a weight of alpha + 1 in 256, rounded down), so the page looks as it
 // did when every blit was a canvas call. A pixel of alpha 0 (the text's
 // background, web/library.js) is left out, as the desktop's colour key
-// leaves it; the screen stays opaque.
+// leaves it; the screen stays opaque. Each pixel is one 32-bit word with
+// the alpha in its top byte (FourBytePixels).
 #include "platform/blend.h"
 
 #include "platform/opaque_copy.h"
@@ -17,30 +18,34 @@ static bool FourBytePixels(const SDL_Surface* source, const SDL_Surface* destina
         && source->format->Amask == 0xFF000000u;
 }
 
-static void BlendPixel(const Uint8* from, Uint8* to, unsigned weight)
+// Two channels at a time, a byte apart: each product stays below 2^16, so
+// none carries into the next channel, and the shift rounds each down.
+static Uint32 BlendPixel(Uint32 from, Uint32 to, Uint32 weight)
 {
-    for (int channel = 0; channel < 3; ++channel) {
-        to[channel] = Uint8((from[channel] * weight + to[channel] * (256 - weight)) >> 8);
-    }
-    to[3] = 0xFF;
+    const Uint32 spread = 0x00FF00FFu;
+    const Uint32 middle = 0x0000FF00u;
+    const Uint32 outer
+        = (((from & spread) * weight + (to & spread) * (256 - weight)) >> 8) & spread;
+    const Uint32 inner
+        = (((from & middle) * weight + (to & middle) * (256 - weight)) >> 8) & middle;
+    return outer | inner | 0xFF000000u;
 }
 
-static void BlendRow(const Uint8* from, Uint8* to, int width, Uint8 alpha)
+static void BlendRow(const Uint32* from, Uint32* to, int width, Uint8 alpha)
 {
-    const unsigned weight = alpha + 1u;
-    for (int column = 0; column < width; ++column, from += 4, to += 4) {
-        if (from[3] == 0) {
+    const Uint32 weight = alpha + 1u;
+    for (int column = 0; column < width; ++column) {
+        const Uint32 pixel = from[column];
+        if ((pixel >> 24) == 0) {
             continue;
         }
-        if (alpha == 0xFF) {
-            to[0] = from[0];
-            to[1] = from[1];
-            to[2] = from[2];
-            to[3] = 0xFF;
-        } else {
-            BlendPixel(from, to, weight);
-        }
+        to[column] = alpha == 0xFF ? pixel | 0xFF000000u : BlendPixel(pixel, to[column], weight);
     }
+}
+
+static Uint32* RowAt(SDL_Surface* surface, int x, int y)
+{
+    return static_cast<Uint32*>(static_cast<void*>(PixelAt(surface, x, y)));
 }
 
 bool BlendOver(SDL_Surface* source, SDL_Surface* destination, int x, int y, Uint8 alpha)
@@ -56,8 +61,8 @@ bool BlendOver(SDL_Surface* source, SDL_Surface* destination, int x, int y, Uint
         return false;
     }
     for (int row = 0; row < overlap.height; ++row) {
-        BlendRow(PixelAt(source, overlap.sourceX, overlap.sourceY + row),
-                 PixelAt(destination, overlap.left, overlap.top + row),
+        BlendRow(RowAt(source, overlap.sourceX, overlap.sourceY + row),
+                 RowAt(destination, overlap.left, overlap.top + row),
                  overlap.width,
                  alpha);
     }

@@ -81,11 +81,18 @@ Uint8* PixelAt(SDL_Surface* surface, int x, int y)
         + x * surface->format->BytesPerPixel;
 }
 
+// Whole rows of surfaces without padding lie end to end: one copy takes
+// them all (in the browser each memcpy this large is a call out to
+// JavaScript).
 static void CopyRows(SDL_Surface* source, SDL_Surface* destination, const Overlap& overlap)
 {
     const size_t rowBytes = size_t(overlap.width) * destination->format->BytesPerPixel;
     const Uint8* from = PixelAt(source, overlap.sourceX, overlap.sourceY);
     Uint8* to = PixelAt(destination, overlap.left, overlap.top);
+    if (rowBytes == size_t(source->pitch) && rowBytes == size_t(destination->pitch)) {
+        std::memcpy(to, from, rowBytes * size_t(overlap.height));
+        return;
+    }
     for (int row = 0; row < overlap.height; ++row) {
         std::memcpy(to, from, rowBytes);
         from += source->pitch;
