@@ -214,7 +214,7 @@ try {
   for (let run = 0; run < runs; ++run) {
     for (const b of builds) {
       const result = await game(servers[b.name].url);
-      size = size || result.size;
+      size = result.size;  // the last build's: the change's page
       games[b.name].push(result);
       console.error(`run ${run + 1}, ${b.name}: title ${result.title.perSecond.toFixed(0)} ms/s, ` +
                     `faded ${result.faded.perSecond.toFixed(0)} ms/s, play ${result.play.perSecond.toFixed(0)} ` +
