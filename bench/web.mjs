@@ -102,7 +102,7 @@ async function load(url, line) {
         offline: false, latency: line.latency, downloadThroughput: line.bits / 8,
         uploadThroughput: line.bits / 8});
     }
-    await page.goto(url, {waitUntil: 'domcontentloaded'});
+    await page.goto(url, {waitUntil: 'domcontentloaded', timeout: 60000});
     await page.waitForFunction(() => window.bench && bench.lit !== undefined, {timeout: 60000});
     return await page.evaluate(() => ({first: bench.first, lit: bench.lit}));
   } finally {
