@@ -1,19 +1,30 @@
-// The browser build in headless chromium, two builds side by side in one
-// run (before and after a change), each served by web/serve.py as a host
-// would (gzip):
+// The browser build in headless chromium, builds side by side in one run
+// (before and after a change), each served by web/serve.py as a host would
+// (gzip), against the browser's own floor (bench/floor/):
 //  - the load: navigation to the game's first presented frame (its first
 //    SDL_Flip, seen at the next animation frame) and to its first lit
 //    frame (the title fading in from black), on a fresh profile, served
 //    locally and over throttled lines;
 //  - a frame: presented frames a second, the CPU of chromium's renderer and
-//    GPU processes per frame (all their threads' schedstat), and the
-//    canvas drawImage calls per frame, on the title and in play.
-// Run by bench/web.sh:  node bench/web.mjs BEFORE_DIR AFTER_DIR
+//    GPU processes a second and per frame (all their threads' schedstat),
+//    the frames handed to the canvas and the canvas drawImage calls per
+//    frame, on the title (fading in, then faded in) and in play; each run
+//    of the game pairs with runs of the floor pages, each in a browser of
+//    its own, at the same window: a timer alone, and one whole 640 x 480
+//    putImageData a frame shown at the game's canvas size, pixelated, at
+//    the play's pace and at the title's. The ratios are taken within each
+//    run and summarised over the runs.
+// Run by bench/web.sh:  node bench/web.mjs NAME=DIR ...   (the first is
+// the one the others' loads are set beside; the last is the change)
 // RUNS and PHASE_SECONDS as in bench/process.sh.
 import {readFileSync, readdirSync} from 'node:fs';
 import {serve, launch, sleep, hold} from '../web/tests/support.mjs';
 
-const [beforeDir, afterDir] = process.argv.slice(2);
+const builds = process.argv.slice(2).map((arg) => {
+  const at = arg.indexOf('=');
+  return {name: arg.slice(0, at), dir: arg.slice(at + 1)};
+});
+const floorDir = new URL('floor/', import.meta.url).pathname;
 const runs = Number(process.env.RUNS || 5);
 const phase = Number(process.env.PHASE_SECONDS || 10);
 const lines = [
@@ -91,7 +102,7 @@ async function load(url, line) {
         offline: false, latency: line.latency, downloadThroughput: line.bits / 8,
         uploadThroughput: line.bits / 8});
     }
-    await page.goto(url, {waitUntil: 'domcontentloaded'});
+    await page.goto(url, {waitUntil: 'domcontentloaded', timeout: 60000});
     await page.waitForFunction(() => window.bench && bench.lit !== undefined, {timeout: 60000});
     return await page.evaluate(() => ({first: bench.first, lit: bench.lit}));
   } finally {
@@ -99,17 +110,25 @@ async function load(url, line) {
   }
 }
 
-async function measure(page, pid) {
-  const f0 = await page.evaluate(() => [Module.tolvaneFrames, bench.draws]);
+// One phase: `count` reads the page's frame counters [presented, handed
+// to the canvas, drawImage calls].
+async function measure(page, pid, count) {
+  const f0 = await page.evaluate(count);
   const c0 = rendererGpuMs(pid);
   const t0 = performance.now();
   await sleep(phase * 1000);
-  const f1 = await page.evaluate(() => [Module.tolvaneFrames, bench.draws]);
-  const c1 = rendererGpuMs(pid);
+  const f1 = await page.evaluate(count);
+  const cpu = rendererGpuMs(pid) - c0;
+  const seconds = (performance.now() - t0) / 1000;
   const frames = f1[0] - f0[0];
-  return {fps: 1000 * frames / (performance.now() - t0), ms: (c1 - c0) / frames,
-          draws: (f1[1] - f0[1]) / frames};
+  return {fps: frames / seconds, perSecond: cpu / seconds, ms: cpu / frames,
+          handed: (f1[1] - f0[1]) / frames, draws: (f1[2] - f0[2]) / frames};
 }
+
+const gameCounters = () => [Module.tolvaneFrames, Module.tolvaneHanded === undefined ?
+  Module.tolvaneFrames : Module.tolvaneHanded, bench.draws];
+const floorCounters = () => [floorFrames, new URLSearchParams(location.search).get('upload') === '0' ?
+  0 : floorFrames, 0];
 
 async function sweep(page, stop) {
   for (let i = 0; !stop.done; ++i) {
@@ -120,7 +139,9 @@ async function sweep(page, stop) {
   }
 }
 
-async function frame(url) {
+// The game: its title from 1 s after the first frame (fading in), the
+// title again once faded in (a frame for each alpha up to 255), then play.
+async function game(url) {
   const chromium = await launch();
   try {
     const pid = chromium.browser.process().pid;
@@ -128,18 +149,38 @@ async function frame(url) {
     await page.evaluateOnNewDocument(watchFrames);
     await page.goto(url);
     await page.waitForFunction(() => window.Module && Module.tolvaneFrames > 0, {timeout: 60000});
+    const size = await page.evaluate(() => {
+      const r = document.getElementById('canvas').getBoundingClientRect();
+      return {width: r.width, height: r.height};
+    });
     await sleep(1000);
-    const title = await measure(page, pid);
+    const title = await measure(page, pid, gameCounters);
+    await page.waitForFunction(() => Module.tolvaneFrames > 260, {timeout: 60000});
+    const faded = await measure(page, pid, gameCounters);
     await hold(page, 'Enter');
     await page.keyboard.down('c');
     await page.keyboard.down(' ');
     const stop = {done: false};
     const moving = sweep(page, stop);
     await sleep(1000);
-    const play = await measure(page, pid);
+    const play = await measure(page, pid, gameCounters);
     stop.done = true;
     await moving;
-    return {title, play};
+    return {title, faded, play, size};
+  } finally {
+    await chromium.close();
+  }
+}
+
+async function floor(url) {
+  const chromium = await launch();
+  try {
+    const pid = chromium.browser.process().pid;
+    const page = await chromium.browser.newPage();
+    await page.goto(url);
+    await page.waitForFunction(() => window.floorFrames > 0, {timeout: 60000});
+    await sleep(1000);
+    return await measure(page, pid, floorCounters);
   } finally {
     await chromium.close();
   }
@@ -147,53 +188,87 @@ async function frame(url) {
 
 const summary = (values, digits) => {
   const s = [...values].sort((a, b) => a - b);
-  return [s[0], s[Math.floor(s.length / 2)], s[s.length - 1]].map((v) => v.toFixed(digits)).join(' / ');
+  const median = s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
+  return [s[0], median, s[s.length - 1]].map((v) => v.toFixed(digits)).join(' / ');
 };
 
-const servers = {before: await serve(beforeDir), after: await serve(afterDir)};
-const builds = Object.keys(servers);
+const servers = {};
+for (const b of builds) servers[b.name] = await serve(b.dir);
+const floorServer = await serve(floorDir);
 try {
   const loads = {};
-  for (const line of lines) for (const b of builds) loads[line.name + b] = [];
+  for (const line of lines) for (const b of builds) loads[line.name + b.name] = [];
   for (let run = 0; run < runs; ++run) {
     for (const line of lines) {
       for (const b of builds) {
-        const result = await load(servers[b].url, line);
-        loads[line.name + b].push(result);
-        console.error(`load ${run + 1}, ${line.name}, ${b}: first frame ${result.first.toFixed(0)} ms,` +
+        const result = await load(servers[b.name].url, line);
+        loads[line.name + b.name].push(result);
+        console.error(`load ${run + 1}, ${line.name}, ${b.name}: first frame ${result.first.toFixed(0)} ms,` +
                       ` lit ${result.lit.toFixed(0)} ms`);
       }
     }
   }
-  const frames = {before: [], after: []};
+  const games = Object.fromEntries(builds.map((b) => [b.name, []]));
+  const floors = {timer: [], play: [], title: []};
+  let size = null;
   for (let run = 0; run < runs; ++run) {
     for (const b of builds) {
-      const result = await frame(servers[b].url);
-      frames[b].push(result);
-      console.error(`frames ${run + 1}, ${b}: play ${result.play.ms.toFixed(2)} ms a frame at ` +
-                    `${result.play.fps.toFixed(1)} frames/s, ${result.play.draws.toFixed(0)} drawImage`);
+      const result = await game(servers[b.name].url);
+      size = result.size;  // the last build's: the change's page
+      games[b.name].push(result);
+      console.error(`run ${run + 1}, ${b.name}: title ${result.title.perSecond.toFixed(0)} ms/s, ` +
+                    `faded ${result.faded.perSecond.toFixed(0)} ms/s, play ${result.play.perSecond.toFixed(0)} ` +
+                    `ms/s at ${result.play.fps.toFixed(1)} frames/s`);
     }
+    const at = `&width=${size.width}&height=${size.height}`;
+    floors.timer.push(await floor(`${floorServer.url}?pace=15&upload=0${at}`));
+    floors.play.push(await floor(`${floorServer.url}?pace=15&upload=1${at}`));
+    floors.title.push(await floor(`${floorServer.url}?pace=55&upload=1${at}`));
+    console.error(`run ${run + 1}, floor: timer ${floors.timer[run].perSecond.toFixed(0)} ms/s, ` +
+                  `upload at 15 ms ${floors.play[run].perSecond.toFixed(0)} ms/s, ` +
+                  `at 55 ms ${floors.title[run].perSecond.toFixed(0)} ms/s`);
   }
 
   console.log(`\nNavigation to the first frame, fresh profile, gzip; ${runs} loads each, ms ` +
               '(min / median / max)\n');
-  console.log('| line | first presented frame, before | after | first lit frame, before | after |');
-  console.log('| --- | --- | --- | --- | --- |');
+  console.log('| line | ' + builds.map((b) => `first presented frame, ${b.name}`).join(' | ') + ' | ' +
+              builds.map((b) => `first lit frame, ${b.name}`).join(' | ') + ' |');
+  console.log('|' + ' --- |'.repeat(1 + 2 * builds.length));
   for (const line of lines) {
-    const of = (b, key) => summary(loads[line.name + b].map((r) => r[key]), 0);
-    console.log(`| ${line.name} | ${of('before', 'first')} | ${of('after', 'first')} | ` +
-                `${of('before', 'lit')} | ${of('after', 'lit')} |`);
+    const of = (b, key) => summary(loads[line.name + b.name].map((r) => r[key]), 0);
+    console.log(`| ${line.name} | ` + builds.map((b) => of(b, 'first')).join(' | ') + ' | ' +
+                builds.map((b) => of(b, 'lit')).join(' | ') + ' |');
   }
-  console.log(`\nA frame, headless chromium, software rendering; ${runs} runs of ${phase} s ` +
-              '(min / median / max)\n');
-  console.log('| measure | title, before | after | in play, before | after |');
-  console.log('| --- | --- | --- | --- | --- |');
-  const row = (name, key, digits) => console.log(`| ${name} | ` + ['title', 'play'].flatMap((p) =>
-    builds.map((b) => summary(frames[b].map((r) => r[p][key]), digits))).join(' | ') + ' |');
-  row('presented frames a second', 'fps', 1);
-  row('CPU of renderer + GPU processes per frame, ms', 'ms', 2);
-  row('canvas drawImage calls per frame', 'draws', 0);
+
+  console.log(`\nA frame, headless chromium, software rendering, the canvas shown at ` +
+              `${size.width} x ${size.height}; ${runs} runs of ${phase} s, each game run beside ` +
+              'floor runs of the same round (min / median / max)\n');
+  const phases = [['title', 'title, fading in', 'title'], ['faded', 'title, faded in', 'title'],
+                  ['play', 'in play', 'play']];
+  const columns = phases.flatMap(([key, label, pace]) => builds.map((b) => ({b, key, label, pace})));
+  console.log('| measure | ' + columns.map((c) => `${c.label}, ${c.b.name}`).join(' | ') + ' |');
+  console.log('|' + ' --- |'.repeat(1 + columns.length));
+  const row = (name, value, digits) => console.log(`| ${name} | ` + columns.map((c) =>
+    summary(games[c.b.name].map((r, run) => value(r[c.key], floors[c.pace][run], floors.timer[run])),
+            digits)).join(' | ') + ' |');
+  row('presented frames a second', (g) => g.fps, 1);
+  row('frames handed to the canvas, per presented frame', (g) => g.handed, 2);
+  row('canvas drawImage calls per frame', (g) => g.draws, 1);
+  row('CPU of renderer + GPU processes a second, ms', (g) => g.perSecond, 0);
+  row('CPU per presented frame, ms', (g) => g.ms, 2);
+  row('**page / floor page of the same pace, within each run**', (g, f) => g.perSecond / f.perSecond, 2);
+  row('page / timer-only page, within each run', (g, f, t) => g.perSecond / t.perSecond, 2);
+
+  console.log(`\nThe floor pages, the same runs (min / median / max)\n`);
+  console.log('| floor page | frames a second | CPU a second, ms | CPU per frame, ms |');
+  console.log('| --- | --- | --- | --- |');
+  for (const [key, label] of [['timer', 'a timer alone, 15 ms'], ['play', 'one putImageData a frame, 15 ms'],
+                              ['title', 'one putImageData a frame, 55 ms']]) {
+    const f = floors[key];
+    console.log(`| ${label} | ${summary(f.map((r) => r.fps), 1)} | ${summary(f.map((r) => r.perSecond), 0)} | ` +
+                `${summary(f.map((r) => r.ms), 2)} |`);
+  }
 } finally {
-  await servers.before.close();
-  await servers.after.close();
+  for (const b of builds) await servers[b.name].close();
+  await floorServer.close();
 }

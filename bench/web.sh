@@ -3,9 +3,10 @@
 # each page downloads (gzip -9, as a host would send it), and, in headless
 # chromium (bench/web.mjs), the load to the first presented frame served
 # locally and over throttled lines, and a frame's cost on the title and in
-# play; then the desktop's frame from bench/process.sh in the same run, for
-# the ratio of the two.
-#   bench/web.sh            (BEFORE=git ref, by default the page before
+# play against the browser's floor pages (bench/floor/); then the desktop's
+# frame from bench/process.sh in the same run, for the ratio of the two.
+#   bench/web.sh            (BEFORE="git ref ...", the builds to set beside
+#                            the work tree's, by default the page before
 #                            the installable page; RUNS=5 PHASE_SECONDS=10;
 #                            DESKTOP=0 leaves bench/process.sh out)
 set -euo pipefail
@@ -13,20 +14,24 @@ cd "$(dirname "$0")/.."
 source scripts/packages.sh
 ensure_packages "${web_packages[@]}" "${web_test_packages[@]}" optipng
 command -v npm >/dev/null || ensure_packages npm
-before_ref=${BEFORE:-88f3f48}
+read -r -a before_refs <<< "${BEFORE:-88f3f48}"
 web/build.sh build/web >/dev/null
 (cd web/tests && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error >/dev/null)
 
-# The earlier build, from its own sources (kept until the ref changes).
-before_commit=$(git rev-parse "$before_ref^{commit}")
-before=build/web-before
-if [ "$(cat "$before/.commit" 2>/dev/null)" != "$before_commit" ]; then
-    rm -rf build/web-before-src "$before"
-    mkdir -p build/web-before-src
-    git archive "$before_commit" | tar -x -C build/web-before-src
-    build/web-before-src/web/build.sh "$PWD/$before" >/dev/null
-    echo "$before_commit" > "$before/.commit"
-fi
+# An earlier build, from its own sources (kept until the ref changes).
+build_before() {
+    local commit folder
+    commit=$(git rev-parse "$1^{commit}")
+    folder=build/web-before-${commit:0:7}
+    if [ "$(cat "$folder/.commit" 2>/dev/null)" != "$commit" ]; then
+        rm -rf "$folder-src" "$folder"
+        mkdir -p "$folder-src"
+        git archive "$commit" | tar -x -C "$folder-src"
+        "$folder-src/web/build.sh" "$PWD/$folder" >/dev/null
+        echo "$commit" > "$folder/.commit"
+    fi
+    echo "$folder"
+}
 
 # Everything the page loads: every file of the folder (so that a file the
 # page gains is counted too; the manifest's large icons among them, though
@@ -47,13 +52,20 @@ sizes() {
     done
     echo "| all | | $total ($((total / 1024)) KB) |"
 }
-echo "Before ($before_ref):"
-sizes "$before"
-echo
-echo "After:"
+builds=()
+for ref in "${before_refs[@]}"; do
+    folder=$(build_before "$ref")
+    echo "$ref ($folder):"
+    sizes "$folder"
+    echo
+    builds+=("$ref=$folder")
+done
+echo "After (the work tree):"
 sizes build/web
 echo
-node bench/web.mjs "$before" build/web
+echo "Load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
+node bench/web.mjs "${builds[@]}" after=build/web
+echo "Load average at the end of the page's runs: $(cut -d' ' -f1-3 /proc/loadavg)"
 if [ "${DESKTOP:-1}" != 0 ]; then
     echo
     echo "The desktop, same run (bench/process.sh):"

@@ -15,61 +15,94 @@ font=/usr/share/fonts/truetype/liberation2/LiberationMono-Bold.ttf
 source "$root/dist/app.conf"
 
 # The same CMake project as the desktop's, with the desktop's warnings as
-# errors; it builds only the game there (web/Web.cmake links it).
-emcmake cmake -S "$root" -B "$work" -DCMAKE_BUILD_TYPE=MinSizeRel -DTOLVANE_WERROR=ON \
-    > /dev/null 2> >(grep -v "^configure: " >&2)
+# errors; it builds only the game there (web/Web.cmake links it). Once
+# configured, the build configures again by itself when the project changes.
+if [ ! -e "$work/CMakeCache.txt" ]; then
+    emcmake cmake -S "$root" -B "$work" -DCMAKE_BUILD_TYPE=MinSizeRel -DTOLVANE_WERROR=ON \
+        > /dev/null 2> >(grep -v "^configure: " >&2)
+fi
 cmake --build "$work" -j"$(nproc)" --target tolvane
+
+# Each step below runs only when what it makes is missing or older than
+# what it is made from (or than this script): zopfli and the font's subset
+# take most of a build's time, and a build with nothing changed skips them.
+stale() {
+    local made=$1 from
+    shift
+    [ -e "$made" ] || return 0
+    for from in "$root/web/build.sh" "$@"; do
+        [ "$made" -nt "$from" ] || return 0
+    done
+    return 1
+}
+# A PNG recompressed losslessly (the same pixels, a smaller download):
+# zopfli's deflate takes a fifteenth off optipng's.
+recompress() {
+    if stale "$2" "$1"; then
+        zopflipng -y "$1" "$2" >/dev/null
+    fi
+}
 
 # What the game reads: its images and the font at the place that
 # src/platform/font_lookup_web.cpp names, subset to printable ASCII (every
 # character the game draws is among them).
 stage="$work/stage"
-rm -rf "$stage"
-mkdir -p "$stage/$art_folder" "$stage/$font_folder"
-# The images recompressed losslessly (the same pixels, a smaller download):
-# zopfli's deflate takes a fifteenth off optipng's.
-for image in "$root/$art_folder"/*.png; do
-    zopflipng -y "$image" "$stage/$art_folder/$(basename "$image")" >/dev/null
-done
-# Hinting dropped: Chromium on Linux draws with FreeType's light hinting,
-# which does not read it.
-pyftsubset "$font" --unicodes=U+0020-007E --layout-features= --no-hinting \
-    --output-file="$stage/$font_folder/LiberationMono-Bold.ttf" 2>/dev/null
-# TOLVANE_WEB_OMIT=data/art/title.png: a build without that file, for the
-# test of the fatal message.
-if [ -n "${TOLVANE_WEB_OMIT:-}" ]; then
-    rm "$stage/$TOLVANE_WEB_OMIT"
-fi
 # The title and its variants for kinds of device (data/web/title-*.png)
 # stay out of the package: each device fetches only its own, which the page
 # hands the game as data/art/title.png.
 titles="$work/titles"
-rm -rf "$titles"
-mkdir -p "$titles"
-if [ -e "$stage/data/art/title.png" ]; then
-    mv "$stage/data/art/title.png" "$titles/"
-fi
-for image in "$root"/data/web/title-*.png; do
-    zopflipng -y "$image" "$titles/$(basename "$image")" >/dev/null
+mkdir -p "$stage/$art_folder" "$stage/$font_folder" "$titles"
+for image in "$stage/$art_folder"/*.png "$titles"/*.png; do
+    [ -e "$root/$art_folder/${image##*/}" ] || [ -e "$root/data/web/${image##*/}" ] ||
+        rm -f "$image"
 done
+for image in "$root/$art_folder"/*.png; do
+    case ${image##*/} in
+    title.png) recompress "$image" "$titles/title.png" ;;
+    *) recompress "$image" "$stage/$art_folder/${image##*/}" ;;
+    esac
+done
+for image in "$root"/data/web/title-*.png; do
+    recompress "$image" "$titles/${image##*/}"
+done
+# Hinting dropped: Chromium on Linux draws with FreeType's light hinting,
+# which does not read it.
+subset="$stage/$font_folder/LiberationMono-Bold.ttf"
+if stale "$subset" "$font"; then
+    pyftsubset "$font" --unicodes=U+0020-007E --layout-features= --no-hinting \
+        --output-file="$subset" 2>/dev/null
+fi
+# TOLVANE_WEB_OMIT=data/art/title.png: a build without that file, for the
+# test of the fatal message (the next build stages it again).
+if [ -n "${TOLVANE_WEB_OMIT:-}" ]; then
+    rm -f "$stage/$TOLVANE_WEB_OMIT" "$titles/${TOLVANE_WEB_OMIT##*/}"
+fi
 
 mkdir -p "$out"
 # Emscripten's packager: one download, the images decoded by the browser
-# as it loads them (IMG_Load finds only those).
-python3 /usr/share/emscripten/tools/file_packager.py "$out/tolvane.data" \
-    --preload "$stage@/" --use-preload-plugins --js-output="$out/data.js" \
-    > /dev/null 2> >(grep -v "^Remember to build" >&2)
+# as it loads them (IMG_Load finds only those). Packed again when the
+# staged files differ from those of this folder's last package.
+staged=$(cd "$stage" && find . -type f -printf '%P %s %T@\n' | sort)
+packed="$work/packed-$(printf %s "$out" | cksum | cut -d' ' -f1)"
+if [ ! -e "$out/tolvane.data" ] || [ "$staged" != "$(cat "$packed" 2>/dev/null)" ]; then
+    python3 /usr/share/emscripten/tools/file_packager.py "$out/tolvane.data" \
+        --preload "$stage@/" --use-preload-plugins --js-output="$out/data.js" \
+        > /dev/null 2> >(grep -v "^Remember to build" >&2)
+    printf '%s\n' "$staged" > "$packed"
+fi
 # Emscripten minifies only the white space here (no closure compiler in
 # Debian's): terser shortens the local names too. Top-level names and
 # properties stay, as the page and the library reach them by name.
-NODE_PATH="$NODE_PATH" node "$root/web/minify.cjs" "$work/tolvane.js" "$out/tolvane.js"
+if stale "$out/tolvane.js" "$work/tolvane.js" "$root/web/minify.cjs"; then
+    NODE_PATH="$NODE_PATH" node "$root/web/minify.cjs" "$work/tolvane.js" "$out/tolvane.js"
+fi
 cp "$work/tolvane.wasm" "$out/"
 cp "$root"/web/page/* "$out/"
 rm -f "$out"/title*.png
 cp "$titles"/*.png "$out/"
 cp "$root/$art_folder/you.png" "$out/icon.png"
 for icon in "$root"/data/icons/web-*.png; do
-    zopflipng -y "$icon" "$out/$(basename "$icon")" >/dev/null
+    recompress "$icon" "$out/$(basename "$icon")"
 done
 cp /usr/share/doc/fonts-liberation2/copyright "$out/font-licence.txt"
 # The build's version, in index.html and in sw.js with its files' hashes.

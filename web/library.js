@@ -36,42 +36,93 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  // The screen is the page's canvas, so there is nothing to copy; the count
-  // of presented frames is for bench/web.sh, the first ends the page's
-  // loading message.
-  SDL_Flip: function(surf) {
-    Module.tolvaneFrames = (Module.tolvaneFrames || 0) + 1;
-    if (Module.tolvaneFrames === 1 && Module.onFirstFrame) Module.onFirstFrame();
+  // Every surface's pixels live in the module's memory, 32 bits of red,
+  // green, blue and alpha a pixel, where the game's own blits (CopyOpaque,
+  // BlendOver) compose the frame as on the desktop; the page's canvas gets
+  // the finished frame at the flip, in one putImageData. A surface's canvas
+  // is read once, when its pixels are first wanted (an image the browser
+  // has just decoded), and never written: a lock costs nothing.
+  $TOLVANE_PIXELS__deps: ['$SDL', 'malloc'],
+  $TOLVANE_PIXELS: function(surf) {
+    var data = SDL.surfaces[surf];
+    if (!data.buffer) {
+      data.buffer = _malloc(data.width * data.height * 4);
+      {{{ makeSetValue('surf', C_STRUCTS.SDL_Surface.pixels, 'data.buffer', 'void*') }}};
+    }
+    if (!data.tolvaneInMemory) {
+      data.tolvaneInMemory = true;
+      HEAPU8.set(data.ctx.getImageData(0, 0, data.width, data.height).data, data.buffer);
+    }
+    return data;
+  },
+
+  SDL_LockSurface__deps: ['$TOLVANE_PIXELS'],
+  SDL_LockSurface: function(surf) {
+    TOLVANE_PIXELS(surf).locked++;
     return 0;
   },
 
-  // A blit wholly outside its destination (the parked missiles below the
-  // screen: 185 of a frame's 214) draws nothing; the built-in one still
-  // costs a canvas drawImage for it, where SDL on the desktop returns at
-  // once. Every other blit is the built-in one, pixel for pixel.
-  SDL_UpperBlit__deps: ['$SDL'],
-  SDL_UpperBlit: function(src, srcrect, dst, dstrect) {
-    if (dstrect) {
-      var to = SDL.loadRect(dstrect);
-      var from = srcrect ? SDL.loadRect(srcrect) : null;
-      var w = from ? from.w : SDL.surfaces[src].width;
-      var h = from ? from.h : SDL.surfaces[src].height;
-      var into = SDL.surfaces[dst];
-      var clip = into.clipRect || {x: 0, y: 0, w: into.width, h: into.height};
-      if (to.x >= clip.x + clip.w || to.y >= clip.y + clip.h ||
-          to.x + w <= clip.x || to.y + h <= clip.y) {
-        return 0;
-      }
+  SDL_UnlockSurface: function(surf) {
+    var data = SDL.surfaces[surf];
+    if (data.locked > 0) data.locked--;
+  },
+
+  // The colour is SDL_MapRGB's: the pixel's four bytes as one number.
+  SDL_FillRect__deps: ['$TOLVANE_PIXELS'],
+  SDL_FillRect: function(surf, rect, color) {
+    var data = TOLVANE_PIXELS(surf);
+    var whole = {x: 0, y: 0, w: data.width, h: data.height};
+    var r = SDL.intersectionOfRects(data.clipRect || whole, rect ? SDL.loadRect(rect) : whole);
+    r = SDL.intersectionOfRects(whole, r);
+    for (var y = r.y; y < r.y + r.h; ++y) {
+      var first = (data.buffer >> 2) + y * data.width + r.x;
+      HEAP32.fill(color, first, first + r.w);
     }
-    return SDL.blitSurface(src, srcrect, dst, dstrect, false);
+    return 0;
   },
 
   // The desktop converts images to the display's format without their alpha
-  // channel; here a surface is a canvas, and a copy is the same thing for
-  // the game's images, which have none.
-  SDL_DisplayFormat__deps: ['SDL_ConvertSurface'],
+  // channel: every pixel opaque, in the colour the file holds.
+  SDL_DisplayFormat__deps: ['$TOLVANE_PIXELS'],
   SDL_DisplayFormat: function(surf) {
-    return _SDL_ConvertSurface(surf);
+    var from = TOLVANE_PIXELS(surf);
+    var copy = SDL.makeSurface(from.width, from.height, 0, false, 'copy:' + from.source);
+    var to = TOLVANE_PIXELS(copy);
+    var bytes = from.width * from.height * 4;
+    HEAPU8.copyWithin(to.buffer, from.buffer, from.buffer + bytes);
+    for (var i = to.buffer + 3; i < to.buffer + bytes; i += 4) HEAPU8[i] = 255;
+    return copy;
+  },
+
+  // The frame goes to the page's canvas only when it differs from the one
+  // it shows, as a title that has faded in does not; the count of presented
+  // frames (bench/web.sh) counts every flip, and the first ends the page's
+  // loading message. Module.tolvaneHanded counts the frames handed over.
+  $TOLVANE_PRESENT: function(surf) {
+    var data = SDL.surfaces[surf];
+    if (!data || !data.tolvaneInMemory) return;
+    var count = data.width * data.height;
+    var frame = new Int32Array(HEAPU8.buffer, data.buffer, count);
+    var shown = data.tolvaneShown;
+    if (shown) {
+      var was = new Int32Array(shown.data.buffer, 0, count);
+      var i = 0;
+      while (i < count && was[i] === frame[i]) ++i;
+      if (i === count) return;
+    } else {
+      shown = data.tolvaneShown = data.ctx.createImageData(data.width, data.height);
+    }
+    new Int32Array(shown.data.buffer, 0, count).set(frame);
+    data.ctx.putImageData(shown, 0, 0);
+    Module.tolvaneHanded = (Module.tolvaneHanded || 0) + 1;
+  },
+
+  SDL_Flip__deps: ['$TOLVANE_PRESENT'],
+  SDL_Flip: function(surf) {
+    Module.tolvaneFrames = (Module.tolvaneFrames || 0) + 1;
+    TOLVANE_PRESENT(surf);
+    if (Module.tolvaneFrames === 1 && Module.onFirstFrame) Module.onFirstFrame();
+    return 0;
   },
 
   // The built-in TTF_OpenFont never reads the file and never fails, and the
@@ -111,21 +162,40 @@ mergeInto(LibraryManager.library, {
   TTF_RenderText_Solid: function(font, text, color) {
     return TTF_RENDER(font, UTF8ToString(text) || ' ', SDL.loadColorToCSSRGB(color));
   },
+  // The surface is marked colour-keyed (SDL_SRCCOLORKEY), as the desktop's
+  // is: its transparent pixels are left out of every blit (BlendOver). Its
+  // canvas is the kept rendering's, shared and never drawn on again (so
+  // not one of the pool's, which SDL.freeSurface would hand on).
+  $TTF_RENDER__deps: ['$TOLVANE_PIXELS', '$TTF_DRAW'],
   $TTF_RENDER: function(font, text, css) {
     var fontData = SDL.fonts[font];
     // The score line is drawn anew every frame, mostly the same text: the
     // last few renderings are kept and copied.
     var key = fontData.name + '|' + fontData.size + '|' + css + '|' + text;
     var cache = SDL.tolvaneTextCache = SDL.tolvaneTextCache || [];
-    for (var c = 0; c < cache.length; ++c) {
-      if (cache[c].key === key) {
-        var copy = SDL.makeSurface(cache[c].canvas.width, cache[c].canvas.height, 0, false, 'text:' + text);
-        var copyCtx = SDL.surfaces[copy].ctx;
-        copyCtx.clearRect(0, 0, cache[c].canvas.width, cache[c].canvas.height);
-        copyCtx.drawImage(cache[c].canvas, 0, 0);
-        return copy;
-      }
+    var found = null;
+    for (var c = 0; c < cache.length && !found; ++c) {
+      if (cache[c].key === key) found = cache[c];
     }
+    if (!found) {
+      found = TTF_DRAW(fontData, text, css);
+      found.key = key;
+      cache.unshift(found);
+      cache.length = Math.min(cache.length, 4);
+    }
+    var surf = SDL.makeSurface(found.image.width, found.image.height, 0x00020000, false, 'text:' + text);
+    var data = SDL.surfaces[surf];
+    SDL.canvasPool.push(data.canvas);
+    data.canvas = found.canvas;
+    data.ctx = found.ctx;
+    data.usePageCanvas = true;
+    data.tolvaneInMemory = true;
+    HEAPU8.set(found.image.data, TOLVANE_PIXELS(surf).buffer);
+    return surf;
+  },
+  // The text's pixels, each in the colour or transparent, and a canvas
+  // that shows them.
+  $TTF_DRAW: function(fontData, text, css) {
     var ctx = SDL.ttfContext;
     ctx.font = SDL.makeFontString(fontData.size, fontData.name);
     ctx.letterSpacing = '0px';
@@ -138,10 +208,10 @@ mergeInto(LibraryManager.library, {
     ctx.letterSpacing = fontData.spacing + 'px';
     var w = Math.max(1, Math.round(ctx.measureText(text).width));
     var h = fontData.height;
-    var surf = SDL.makeSurface(w, h, 0, false, 'text:' + text);
-    var g = SDL.surfaces[surf].ctx;
-    g.save();
-    g.clearRect(0, 0, w, h);
+    var canvas = document.createElement('canvas');
+    canvas.width = w;
+    canvas.height = h;
+    var g = canvas.getContext('2d');
     g.font = ctx.font;
     g.letterSpacing = ctx.letterSpacing;
     g.fillStyle = css;
@@ -151,14 +221,7 @@ mergeInto(LibraryManager.library, {
     var d = image.data;
     for (var i = 3; i < d.length; i += 4) d[i] = d[i] >= 128 ? 255 : 0;
     g.putImageData(image, 0, 0);
-    g.restore();
-    var kept = document.createElement('canvas');
-    kept.width = w;
-    kept.height = h;
-    kept.getContext('2d').putImageData(image, 0, 0);
-    cache.unshift({key: key, canvas: kept});
-    cache.length = Math.min(cache.length, 4);
-    return surf;
+    return {image: image, canvas: canvas, ctx: g};
   },
 
   // After every replaced file (storage_web.cpp): the settings file goes to

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/blend.h"
 #include "platform/files.h"
 #include "platform/opaque_copy.h"
 #include "platform/picture.h"
@@ -159,8 +160,7 @@ void DrawSurface(int32_t x, int32_t y, SDL_Surface* source, SDL_Surface* destina
         SDL_SetAlpha(source, SDL_SRCALPHA, a);
     }
     // Most sprites of a frame (the free missiles) lie off the screen. SDL
-    // would clip them to nothing, but only after its blit's set-up, and the
-    // browser's SDL makes each blit a canvas call all the same.
+    // would clip them to nothing, but only after its blit's set-up.
     const SDL_Rect& clip = destination->clip_rect;
     if (x >= clip.x + int(clip.w) || y >= clip.y + int(clip.h) || x + source->w <= clip.x
         || y + source->h <= clip.y) {
@@ -168,6 +168,9 @@ void DrawSurface(int32_t x, int32_t y, SDL_Surface* source, SDL_Surface* destina
     }
     if (a == SDL_ALPHA_OPAQUE
         && CopyOpaque(source, destination, static_cast<Sint16>(x), static_cast<Sint16>(y))) {
+        return;
+    }
+    if (BlendOver(source, destination, static_cast<Sint16>(x), static_cast<Sint16>(y), a)) {
         return;
     }
     SDL_Rect where;

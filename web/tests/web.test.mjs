@@ -61,6 +61,60 @@ test('the title fades in from black', {timeout}, async () => {
   });
 });
 
+// The frame is composed in memory (web/library.js, blend_web.cpp): its
+// fade must give the pixels the canvas's own drawImage gave with
+// globalAlpha, and the canvas hears nothing while the picture stands still.
+test('the fade blends as the canvas does; a frame like the last is not handed over', {timeout},
+     async () => {
+  await withBrowser(async (browser, problems) => {
+    const page = await start(browser, problems);
+    await page.evaluate(async () => {
+      const bytes = FS.readFile('/data/art/title.png');
+      window.fadeTitle = await createImageBitmap(new Blob([bytes], {type: 'image/png'}));
+      window.canvasCalls = 0;
+      const put = CanvasRenderingContext2D.prototype.putImageData;
+      CanvasRenderingContext2D.prototype.putImageData = function(...args) {
+        if (this.canvas.id === 'canvas') ++canvasCalls;
+        return put.apply(this, args);
+      };
+    });
+    await sleep(800);
+    // At once, between two frames: frame n drew the title at alpha n over
+    // frame n - 1, from black. The score line above y = 40 is left out.
+    const fading = await page.evaluate(() => {
+      const frames = Module.tolvaneFrames;
+      const shown = probe.pixels(0, 40, 640, 440);
+      const g = new OffscreenCanvas(640, 480).getContext('2d');
+      g.fillStyle = '#000';
+      g.fillRect(0, 0, 640, 480);
+      for (let n = 1; n <= frames; ++n) {
+        g.globalAlpha = Math.min(n, 255) / 255;
+        g.drawImage(fadeTitle, 0, 0);
+      }
+      const want = g.getImageData(0, 40, 640, 440).data;
+      let differing = 0;
+      for (let i = 0; i < want.length; ++i) differing += want[i] !== shown[i];
+      return {frames, differing};
+    });
+    assert.ok(fading.frames > 3 && fading.frames < 200, `mid-fade (frame ${fading.frames})`);
+    assert.equal(fading.differing, 0, `frame ${fading.frames} of the fade is the canvas's blend`);
+    // The fade takes a frame for each alpha up to 255.
+    await waitFor(() => page.evaluate(() => Module.tolvaneFrames), (n) => n > 260, 30000, 500);
+    const still = () => page.evaluate(() => [Module.tolvaneFrames, canvasCalls]);
+    const [frames, calls] = await still();
+    await sleep(1000);
+    const [framesLater, callsLater] = await still();
+    assert.ok(framesLater - frames >= 10, `the title goes on (${framesLater - frames} frames)`);
+    assert.equal(callsLater - calls, 0, 'the faded-in title hands the canvas nothing');
+    await hold(page, 'Enter');
+    await sleep(1000);
+    const [framesPlaying, callsPlaying] = await still();
+    assert.ok(callsPlaying - callsLater >= (framesPlaying - framesLater) / 2,
+              `play hands the canvas its frames (${callsPlaying - callsLater} of ` +
+              `${framesPlaying - framesLater})`);
+  });
+});
+
 test('Enter on the title starts a game: the playfield replaces the title', {timeout}, async () => {
   await withBrowser(async (browser, problems) => {
     const page = await start(browser, problems);
