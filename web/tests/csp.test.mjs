@@ -8,7 +8,7 @@ import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
 import {dirname, join, resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
-import {serve, sleep, hold, waitForGame, waitForMessage, installProbes, withBrowser, probe,
+import {serve, hold, waitForGame, waitForMessage, installProbes, withBrowser, probe,
   scorePoints} from './support.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
@@ -60,8 +60,10 @@ test('a whole game runs under the page\'s policy with no violation', {timeout}, 
     // The build's sizes, read from the page's JSON block, counted the load.
     assert.ok(await page.evaluate(() => Object.keys(JSON.parse(
         document.getElementById('build').textContent).sizes).length === 4));
+    // Practice (C) from before the start: the rules can end a game within
+    // its first second.
+    await page.keyboard.down('c');
     await hold(page, 'Enter');
-    await sleep(1000);
     const [, best] = await scorePoints(page, 1);
     assert.ok(best >= 1, `the game was played: best ${best}`);
     await hold(page, 'Escape');

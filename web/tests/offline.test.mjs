@@ -158,11 +158,13 @@ test('a host half way through an update (a new sw.js and index.html, the old tol
   }));
 });
 
-// A kept file spoilt in the browser's cache, each in its own way.
+// A kept file spoilt in the browser's cache, each in its own way: cut to
+// a length, or one bit of a byte flipped. Said as data, as the page's policy
+// runs no code made from a string.
 const spoilt = [
-  ['tolvane.wasm', 'cut to 1,000 bytes', (bytes) => bytes.slice(0, 1000)],
-  ['tolvane.js', 'with a byte changed', (bytes) => { bytes[100] ^= 1; return bytes; }],
-  ['tolvane.data', 'emptied', () => new Uint8Array(0)],
+  ['tolvane.wasm', 'cut to 1,000 bytes', {cut: 1000}],
+  ['tolvane.js', 'with a byte changed', {flip: 100}],
+  ['tolvane.data', 'emptied', {cut: 0}],
 ];
 
 for (const [name, how, spoil] of spoilt) {
@@ -177,11 +179,13 @@ for (const [name, how, spoil] of spoilt) {
         await waitForMessage(page, /has ended/);
         const settings = await page.evaluate(() => Module.tolvaneReadSettings());
         const cacheName = 'tolvane-' + await version(page);
-        const damage = () => page.evaluate(async (c, n, source) => {
+        const damage = () => page.evaluate(async (c, n, how) => {
           const cache = await caches.open(c);
-          const bytes = new Uint8Array(await (await cache.match(n)).arrayBuffer());
-          await cache.put(n, new Response((0, eval)(`(${source})`)(bytes)));
-        }, cacheName, name, spoil.toString());
+          let bytes = new Uint8Array(await (await cache.match(n)).arrayBuffer());
+          if ('cut' in how) bytes = bytes.slice(0, how.cut);
+          if ('flip' in how) bytes[how.flip] ^= 1;
+          await cache.put(n, new Response(bytes));
+        }, cacheName, name, spoil);
 
         // Online: this very start fetches it again and plays.
         await damage();
