@@ -16,4 +16,8 @@ target_link_options(tolvane PRIVATE
   # settings are kept by the page (web/page/store.js), not by IDBFS.
   -sFORCE_FILESYSTEM=1
   -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
+  # The smallest download (the page's budget, web/tests/offline.test.mjs):
+  # -Oz at the link, where wasm-opt runs, and emmalloc for dlmalloc, which
+  # takes a twentieth off the wasm; the game allocates little, and rarely.
+  -Oz -sMALLOC=emmalloc
   --js-library "${library}" --pre-js "${pre}")
