@@ -84,7 +84,8 @@ mkdir -p "$out"
 # staged files differ from those of this folder's last package.
 staged=$(cd "$stage" && find . -type f -printf '%P %s %T@\n' | sort)
 packed="$work/packed-$(printf %s "$out" | cksum | cut -d' ' -f1)"
-if [ ! -e "$out/tolvane.data" ] || [ "$staged" != "$(cat "$packed" 2>/dev/null)" ]; then
+if [ ! -e "$out/tolvane.data" ] || [ ! -e "$packed.js" ] ||
+    [ "$staged" != "$(cat "$packed" 2>/dev/null)" ]; then
     python3 /usr/share/emscripten/tools/file_packager.py "$out/tolvane.data" \
         --preload "$stage@/" --use-preload-plugins --js-output="$packed.js" \
         > /dev/null 2> >(grep -v "^Remember to build" >&2)
