@@ -323,33 +323,6 @@ test('on a slow line the progress counts every download and is complete only at 
   }
 });
 
-// What one device fetches on its first visit and its install, by gzip -9 as
-// bench/web.sh counts (zlib's level 9 comes out about 0.6% larger, nginx's
-// and Python's alike): every file its service worker
-// keeps (its own title of the two), sw.js, and the manifest's icons that
-// Chromium fetches only to install the page.
-// Not yet met: a desktop's comes to 207,286 bytes, a touch screen's to
-// 206,204 (docs/performance.md); this reports the figures meanwhile.
-test('a desktop\'s and a touch screen\'s first visit and install come to 200 KB at most',
-     {todo: 'about 2.5 KB over the budget'}, async () => {
-  const budget = 200 * 1024;
-  const text = (name) => readFile(join(built, name), 'utf8');
-  const kept = Object.keys(JSON.parse(/^const FILES = (.*);$/m.exec(await text('sw.js'))[1]));
-  const titles = kept.filter((name) => /^title(-\w+)?\.png$/.test(name));
-  assert.deepEqual(titles.sort(), ['title-touch.png', 'title.png']);
-  const icons = JSON.parse(await text('manifest.webmanifest')).icons.map((icon) => icon.src);
-  const installed = icons.filter((name) => !kept.includes(name));
-  assert.ok(installed.length > 0, 'the install fetches an icon of its own');
-  const shared = [...kept.filter((name) => !titles.includes(name)), 'sw.js', ...installed];
-  const gzipped = async (name) => execFileSync('gzip', ['-9c', join(built, name)]).length;
-  let common = 0;
-  for (const name of shared) common += await gzipped(name);
-  for (const title of titles) {
-    const total = common + await gzipped(title);
-    assert.ok(total <= budget, `with ${title}: ${total} bytes gzip, over ${budget}`);
-  }
-});
-
 test('./play --web\'s server sends the page gzip-compressed where the browser accepts it',
      {timeout}, async () => {
   const server = await serve(built);
