@@ -84,20 +84,30 @@ mkdir -p "$out"
 # staged files differ from those of this folder's last package.
 staged=$(cd "$stage" && find . -type f -printf '%P %s %T@\n' | sort)
 packed="$work/packed-$(printf %s "$out" | cksum | cut -d' ' -f1)"
-if [ ! -e "$out/tolvane.data" ] || [ "$staged" != "$(cat "$packed" 2>/dev/null)" ]; then
+if [ ! -e "$out/tolvane.data" ] || [ ! -e "$packed.js" ] ||
+    [ "$staged" != "$(cat "$packed" 2>/dev/null)" ]; then
     python3 /usr/share/emscripten/tools/file_packager.py "$out/tolvane.data" \
-        --preload "$stage@/" --use-preload-plugins --js-output="$out/data.js" \
+        --preload "$stage@/" --use-preload-plugins --js-output="$packed.js" \
         > /dev/null 2> >(grep -v "^Remember to build" >&2)
     printf '%s\n' "$staged" > "$packed"
 fi
-# Emscripten minifies only the white space here (no closure compiler in
-# Debian's): terser shortens the local names too. Top-level names and
-# properties stay, as the page and the library reach them by name.
-if stale "$out/tolvane.js" "$work/tolvane.js" "$root/web/minify.cjs"; then
-    NODE_PATH="$NODE_PATH" node "$root/web/minify.cjs" "$work/tolvane.js" "$out/tolvane.js"
-fi
+# Emscripten minifies only the white space of tolvane.js (no closure
+# compiler in Debian's), the packager's loader and the page's own files not
+# at all: web/minify.cjs shrinks each (the sources keep their comments).
+minified() {
+    if stale "$2" "$1" "$root/web/minify.cjs"; then
+        node "$root/web/minify.cjs" "$1" "$2"
+    fi
+}
+minified "$work/tolvane.js" "$out/tolvane.js"
+minified "$packed.js" "$out/data.js"
 cp "$work/tolvane.wasm" "$out/"
-cp "$root"/web/page/* "$out/"
+for file in "$root"/web/page/*; do
+    case $file in
+    *.js | *.css | *.html) minified "$file" "$out/${file##*/}" ;;
+    *) cp "$file" "$out/" ;;
+    esac
+done
 rm -f "$out"/title*.png
 cp "$titles"/*.png "$out/"
 cp "$root/$art_folder/you.png" "$out/icon.png"
