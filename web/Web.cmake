@@ -16,7 +16,7 @@ target_link_options(tolvane PRIVATE
   # settings are kept by the page (web/page/store.js), not by IDBFS.
   -sFORCE_FILESYSTEM=1
   -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
-  # The smallest download (the page's budget, web/tests/offline.test.mjs):
+  # The smallest download (the page's budget, docs/performance.md):
   # -Oz at the link, where wasm-opt runs. emmalloc would take 3,300 bytes
   # more off, but with it the page reads an out-of-range best score as a
   # good one (web/tests/storage.test.mjs's odd cases).
