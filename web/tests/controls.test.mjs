@@ -5,13 +5,9 @@
 //   node --test web/tests/controls.test.mjs   (after web/build.sh)
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
-import {dirname, join, resolve} from 'node:path';
-import {fileURLToPath} from 'node:url';
-import {serve, openPage, sleep, waitForGame, waitForMessage, installProbes, keyTable, withBrowser,
-  probe, waitFor as poll, missilesWhileFiring} from './support.mjs';
+import {root, built, serve, openPage, sleep, waitForGame, waitForMessage, installProbes, keyTable,
+  withBrowser, probe, waitFor as poll, missilesWhileFiring} from './support.mjs';
 
-const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
-const built = process.env.TOLVANE_WEB || join(root, 'build/web');
 const timeout = 240000;
 
 let server;

@@ -6,13 +6,9 @@
 //   node --test web/tests/csp.test.mjs     (after web/build.sh)
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
-import {dirname, join, resolve} from 'node:path';
-import {fileURLToPath} from 'node:url';
-import {serve, hold, waitForGame, waitForMessage, installProbes, withBrowser, probe,
+import {built, serve, hold, waitForGame, waitForMessage, installProbes, withBrowser, probe,
   scorePoints} from './support.mjs';
 
-const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
-const built = process.env.TOLVANE_WEB || join(root, 'build/web');
 const timeout = 180000;
 
 let server;

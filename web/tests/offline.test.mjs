@@ -7,13 +7,10 @@ import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
 import {appendFile, cp, mkdtemp, readFile, rm} from 'node:fs/promises';
 import {tmpdir} from 'node:os';
-import {dirname, join, resolve} from 'node:path';
-import {fileURLToPath} from 'node:url';
-import {serve, hold, waitForGame, waitForMessage, installProbes, withBrowser, startAt, probe,
+import {join} from 'node:path';
+import {root, built, serve, hold, waitForGame, waitForMessage, installProbes, withBrowser, startAt, probe,
   waitFor, pageWords} from './support.mjs';
 
-const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
-const built = process.env.TOLVANE_WEB || join(root, 'build/web');
 const timeout = 180000;
 
 const version = (page) => page.evaluate(() => JSON.parse(document.getElementById('build').textContent).version);

@@ -3,13 +3,9 @@
 //   node --test page.test.mjs    (after web/build.sh; ./test runs it)
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
-import {dirname, join, resolve} from 'node:path';
-import {fileURLToPath} from 'node:url';
-import {serve, sleep, hold, waitForGame, waitForMessage, withBrowser, startAt, probe}
+import {built, serve, sleep, hold, waitForGame, waitForMessage, withBrowser, startAt, probe}
   from './support.mjs';
 
-const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
-const built = process.env.TOLVANE_WEB || join(root, 'build/web');
 const timeout = 120000;
 
 let server;

@@ -4,12 +4,8 @@
 //   node --test web/tests/phone.test.mjs   (after web/build.sh)
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
-import {dirname, join, resolve} from 'node:path';
-import {fileURLToPath} from 'node:url';
-import {serve, sleep, waitForGame, installProbes, withBrowser, probe, waitFor, keyTable} from './support.mjs';
+import {root, built, serve, sleep, waitForGame, installProbes, withBrowser, probe, waitFor, keyTable} from './support.mjs';
 
-const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
-const built = process.env.TOLVANE_WEB || join(root, 'build/web');
 const timeout = 240000;
 
 let server;

@@ -8,13 +8,10 @@ import {execFileSync} from 'node:child_process';
 import {existsSync} from 'node:fs';
 import {mkdtemp, readFile, readdir, rm, writeFile} from 'node:fs/promises';
 import {tmpdir} from 'node:os';
-import {dirname, join, resolve} from 'node:path';
-import {fileURLToPath} from 'node:url';
-import {serve, sleep, hold, waitForGame, waitForMessage, installProbes, withBrowser, startAt, probe,
+import {join} from 'node:path';
+import {root, built, serve, sleep, hold, waitForGame, waitForMessage, installProbes, withBrowser, startAt, probe,
   waitFor, scorePoints, storedRecords, bestOf, pageWords} from './support.mjs';
 
-const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
-const built = process.env.TOLVANE_WEB || join(root, 'build/web');
 const timeout = 180000;
 const SETTINGS = '/data/config/config.dat';
 const KEPT = SETTINGS + '.bak';

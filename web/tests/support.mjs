@@ -9,6 +9,10 @@ import assert from 'node:assert/strict';
 import puppeteer from 'puppeteer-core';
 
 const here = dirname(fileURLToPath(import.meta.url));
+// The source folder, and the browser build the tests run against
+// (TOLVANE_WEB, or build/web under the source folder).
+export const root = join(here, '../..');
+export const built = process.env.TOLVANE_WEB || join(root, 'build/web');
 
 // Serves `folder` on 127.0.0.1 through web/serve.py, the server of
 // ./play --web (gzip where the browser accepts it), at a free port or at

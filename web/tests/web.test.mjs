@@ -7,13 +7,10 @@
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
 import {mkdir, readFile} from 'node:fs/promises';
-import {dirname, join, resolve} from 'node:path';
-import {fileURLToPath} from 'node:url';
-import {serve, openPage, sleep, hold, waitForGame, waitForMessage, installProbes, withBrowser,
+import {join} from 'node:path';
+import {root, built, serve, openPage, sleep, hold, waitForGame, waitForMessage, installProbes, withBrowser,
   startAt, probe, waitFor, scorePoints, bestOf, keyTable, missilesWhileFiring} from './support.mjs';
 
-const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
-const built = process.env.TOLVANE_WEB || join(root, 'build/web');
 const broken = process.env.TOLVANE_WEB_BROKEN || join(root, 'build/web-broken');
 const shots = process.env.TOLVANE_SHOTS || join(root, 'build/web-shots');
 const timeout = 180000;
