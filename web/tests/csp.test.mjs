@@ -6,8 +6,8 @@
 //   node --test web/tests/csp.test.mjs     (after web/build.sh)
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
-import {built, serve, hold, waitForGame, waitForMessage, installProbes, withBrowser, probe,
-  scorePoints} from './support.mjs';
+import {built, serve, hold, waitForGame, waitForMessage, installProbes, withBrowser, scorePoints}
+  from './support.mjs';
 
 const timeout = 180000;
 

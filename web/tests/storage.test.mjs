@@ -9,8 +9,8 @@ import {existsSync} from 'node:fs';
 import {mkdtemp, readFile, readdir, rm, writeFile} from 'node:fs/promises';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
-import {root, built, serve, sleep, hold, waitForGame, waitForMessage, installProbes, withBrowser, startAt, probe,
-  waitFor, scorePoints, storedRecords, bestOf, pageWords} from './support.mjs';
+import {root, built, serve, hold, waitForGame, waitForMessage, installProbes, withBrowser, startAt,
+  probe, waitFor, scorePoints, storedRecords, bestOf, pageWords} from './support.mjs';
 
 const timeout = 180000;
 const SETTINGS = '/data/config/config.dat';
