@@ -98,12 +98,18 @@ run_game() {
         ${LSAN_OPTIONS:+LSAN_OPTIONS="$LSAN_OPTIONS"} "$@" "$prefix/games/tolvane") \
         2>"$work/stderr" &
     game=$!
-    # Up once the font is open: SDL, and its quit on SIGTERM, come before.
+    # Up once its frame loop runs: the font open and the game asleep between
+    # two frames (clock_nanosleep or nanosleep, 230 or 35), as it never is
+    # earlier. Until then an ending signal ends the start at once, unsaved.
     local up="" fd
     for _ in $(seq 300); do
         for fd in "/proc/$game/fd/"*; do
             case "$(readlink "$fd" 2>/dev/null)" in
-            *.[tT][tT][fF]) up=yes ;;
+            *.[tT][tT][fF])
+                case "$(cut -d' ' -f1 "/proc/$game/syscall" 2>/dev/null)" in
+                230 | 35) up=yes ;;
+                esac
+                ;;
             esac
         done
         [ -n "$up" ] && break
