@@ -16,9 +16,10 @@ target_link_options(tolvane PRIVATE
   # settings are kept by the page (web/page/store.js), not by IDBFS.
   -sFORCE_FILESYSTEM=1
   -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
-  # The smallest download (the page's budget, docs/performance.md):
-  # -Oz at the link, where wasm-opt runs. emmalloc would take 3,300 bytes
-  # more off, but with it the page reads an out-of-range best score as a
-  # good one (web/tests/storage.test.mjs's odd cases).
-  -Oz
+  # -Os, not -Oz: at -Oz Emscripten links a libc whose memcpy copies a
+  # byte at a time, and the frame's opaque copies (a whole screen a frame)
+  # cost four times as much, for 500 bytes less download. emmalloc would
+  # take 3,300 bytes off, but with it the page reads an out-of-range best
+  # score as a good one (web/tests/storage.test.mjs's odd cases).
+  -Os
   --js-library "${library}" --pre-js "${pre}")
