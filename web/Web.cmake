@@ -5,6 +5,10 @@ set(pre "${CMAKE_CURRENT_LIST_DIR}/pre.js")
 set_target_properties(tolvane PROPERTIES LINK_DEPENDS "${library};${pre}" SUFFIX ".js")
 # The settings file's reading and merge, for the page's store (pre.js).
 target_sources(tolvane PRIVATE "${PROJECT_SOURCE_DIR}/src/game/settings_web.cpp")
+# The fade's blend runs over a whole screen a frame: built for speed, where
+# -Os leaves its small helpers uninlined and it costs half as much again.
+set_source_files_properties("${PROJECT_SOURCE_DIR}/src/platform/blend_web.cpp"
+  PROPERTIES COMPILE_OPTIONS -O2)
 target_link_options(tolvane PRIVATE
   # SDL_Delay (the frame loop's pacing) and the font's loading yield to the
   # browser; without it SDL_Delay aborts on the main thread.

@@ -12,34 +12,75 @@
 
 #include "platform/opaque_copy.h"
 
+#include <cstring>
+
 static bool FourBytePixels(const SDL_Surface* source, const SDL_Surface* destination)
 {
     return SamePixels(source, destination) && source->format->BytesPerPixel == 4
         && source->format->Amask == 0xFF000000u;
 }
 
-// Two channels at a time, a byte apart: each product stays below 2^16, so
-// none carries into the next channel, and the shift rounds each down.
-static Uint32 BlendPixel(Uint32 from, Uint32 to, Uint32 weight)
+// Two channels of two pixels at a time, each in 16 bits of one 64-bit
+// word: no product reaches 2^16, so none carries into the next channel,
+// and the shift rounds each down. Red and blue of both pixels go in one
+// word, green and alpha in the other; the alpha comes out opaque.
+static constexpr Uint64 kLanes = 0x00FF00FF00FF00FFull;
+
+static Uint64 MixLanes(Uint64 from, Uint64 to, Uint64 weight)
 {
-    const Uint32 spread = 0x00FF00FFu;
-    const Uint32 middle = 0x0000FF00u;
-    const Uint32 outer
-        = (((from & spread) * weight + (to & spread) * (256 - weight)) >> 8) & spread;
-    const Uint32 inner
-        = (((from & middle) * weight + (to & middle) * (256 - weight)) >> 8) & middle;
-    return outer | inner | 0xFF000000u;
+    return ((from * weight + to * (256 - weight)) >> 8) & kLanes;
 }
 
-static void BlendRow(const Uint32* from, Uint32* to, int width, Uint8 alpha)
+static Uint64 BlendPair(Uint64 from, Uint64 to, Uint64 weight)
 {
-    const Uint32 weight = alpha + 1u;
-    for (int column = 0; column < width; ++column) {
-        const Uint32 pixel = from[column];
-        if ((pixel >> 24) == 0) {
-            continue;
+    const Uint64 outer = MixLanes(from & kLanes, to & kLanes, weight);
+    const Uint64 inner = MixLanes((from >> 8) & kLanes, (to >> 8) & kLanes, weight) << 8;
+    return outer | inner | 0xFF000000FF000000ull;
+}
+
+static bool Shown(Uint32 pixel)
+{
+    return (pixel >> 24) != 0;
+}
+
+// One pixel, as half of a pair whose other half is left as it is.
+static void BlendOne(const Uint32* from, Uint32* to, Uint64 weight)
+{
+    if (Shown(*from)) {
+        *to = static_cast<Uint32>(BlendPair(*from, *to, weight));
+    }
+}
+
+// Whole pairs of shown pixels in one step; a pair with a transparent
+// pixel, and the odd pixel at the row's end, one by one.
+static void BlendRow(const Uint32* from, Uint32* to, int width, Uint64 weight)
+{
+    int column = 0;
+    for (; column + 1 < width; column += 2) {
+        if (Shown(from[column]) && Shown(from[column + 1])) {
+            Uint64 pair;
+            Uint64 under;
+            std::memcpy(&pair, from + column, sizeof pair);
+            std::memcpy(&under, to + column, sizeof under);
+            pair = BlendPair(pair, under, weight);
+            std::memcpy(to + column, &pair, sizeof pair);
+        } else {
+            BlendOne(from + column, to + column, weight);
+            BlendOne(from + column + 1, to + column + 1, weight);
         }
-        to[column] = alpha == 0xFF ? pixel | 0xFF000000u : BlendPixel(pixel, to[column], weight);
+    }
+    if (column < width) {
+        BlendOne(from + column, to + column, weight);
+    }
+}
+
+// At full alpha the shown pixels are copied, made opaque.
+static void CoverRow(const Uint32* from, Uint32* to, int width)
+{
+    for (int column = 0; column < width; ++column) {
+        if (Shown(from[column])) {
+            to[column] = from[column] | 0xFF000000u;
+        }
     }
 }
 
@@ -61,10 +102,13 @@ bool BlendOver(SDL_Surface* source, SDL_Surface* destination, int x, int y, Uint
         return false;
     }
     for (int row = 0; row < overlap.height; ++row) {
-        BlendRow(RowAt(source, overlap.sourceX, overlap.sourceY + row),
-                 RowAt(destination, overlap.left, overlap.top + row),
-                 overlap.width,
-                 alpha);
+        const Uint32* from = RowAt(source, overlap.sourceX, overlap.sourceY + row);
+        Uint32* to = RowAt(destination, overlap.left, overlap.top + row);
+        if (alpha == 0xFF) {
+            CoverRow(from, to, overlap.width);
+        } else {
+            BlendRow(from, to, overlap.width, alpha + 1u);
+        }
     }
     UnlockBoth(source, destination);
     return true;
