@@ -4,7 +4,7 @@
 The version is a hash of every file the page needs. index.html gets it with
 the sizes of the four downloads page.js counts and of the titles, of which
 it fetches one; sw.js gets it with each file's SHA-256, which it checks
-before keeping a file. Running it again on a changed folder stamps it anew.
+before keeping a file, and the titles, of which it keeps the page's own. Running it again on a changed folder stamps it anew.
     web/stamp.py OUT
 """
 import hashlib
@@ -55,8 +55,10 @@ def main(out):
                                worker, count=1, flags=re.M)
     worker, files = re.subn(r"^const FILES = .*;$", "const FILES = " + json.dumps(hashes) + ";",
                             worker, count=1, flags=re.M)
-    if versions != 1 or files != 1:
-        sys.exit("stamp.py: sw.js has no VERSION or FILES line")
+    worker, kinds = re.subn(r"^const TITLES = .*;$", "const TITLES = " + json.dumps(titles) + ";",
+                            worker, count=1, flags=re.M)
+    if versions != 1 or files != 1 or kinds != 1:
+        sys.exit("stamp.py: sw.js has no VERSION, FILES or TITLES line")
     (out / "sw.js").write_text(worker, encoding="utf-8")
     print(version)
 
