@@ -21,7 +21,7 @@ FILES = ["index.html", "page.css", "store.js", "page.js", "touch.js", "data.js",
          "font-licence.txt"]
 COUNTED = ["tolvane.js", "tolvane.wasm", "data.js", "tolvane.data"]
 # The title and its variants for kinds of device, as web/build.sh left them.
-TITLES = re.compile(r"title(-\w+)?\.png")
+TITLES = re.compile(r"title(-\w+)?\.webp")
 BUILD = re.compile(r'(<script type="application/json" id="build">)(.*?)(</script>)', re.S)
 
 
