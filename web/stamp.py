@@ -4,7 +4,8 @@
 The version is a hash of every file the page needs. index.html gets it with
 the sizes of the four downloads page.js counts and of the titles, of which
 it fetches one; sw.js gets it with each file's SHA-256, which it checks
-before keeping a file, and the titles, of which it keeps the page's own. Running it again on a changed folder stamps it anew.
+before keeping a file, and the titles, of which it keeps the page's own.
+Running it again on a changed folder stamps it anew.
     web/stamp.py OUT
 """
 import hashlib
