@@ -1,14 +1,15 @@
 // What the page downloads: what one device fetches on its first visit and
-// its install stays within the budget, for each kind of device; and the
-// title each device fetches, compressed for the page, gives the game the
-// very pixels of the title it stands for.
+// its install stays within the budget, for each kind of device; the title
+// each device fetches, compressed for the page, gives the game the very
+// pixels of the title it stands for; and one that is no picture is said.
 //   node --test web/tests/download.test.mjs   (after web/build.sh)
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
-import {readdir, readFile} from 'node:fs/promises';
+import {cp, mkdtemp, readdir, readFile, rm, truncate} from 'node:fs/promises';
+import {tmpdir} from 'node:os';
 import {join} from 'node:path';
-import {root, built, serve, waitForGame, withBrowser} from './support.mjs';
+import {root, built, serve, waitForGame, waitForMessage, withBrowser, openPage} from './support.mjs';
 
 const timeout = 120000;
 // 200 KB, gzip -9.
@@ -72,5 +73,27 @@ test('the title the game decodes is its art\'s, pixel for pixel, on each kind of
     });
   } finally {
     await server.close();
+  }
+});
+
+// The page writes the title out as a PNG for the game: a title that is no
+// picture stops the load with words, not at "Loading…" for ever.
+test('a title cut short: the page says it did not arrive whole', {timeout}, async () => {
+  const folder = await mkdtemp(join(tmpdir(), 'tolvane-web-'));
+  try {
+    await cp(built, folder, {recursive: true});
+    await truncate(join(folder, 'title.webp'), 1000);
+    const server = await serve(folder);
+    try {
+      await withBrowser(async (browser, problems) => {
+        const page = await openPage(browser, server.url, problems);
+        assert.equal(await waitForMessage(page, /could not/),
+                     'Tolvane could not be loaded: title.webp did not arrive whole; reload to try again.');
+      });
+    } finally {
+      await server.close();
+    }
+  } finally {
+    await rm(folder, {recursive: true, force: true});
   }
 });
