@@ -33,35 +33,18 @@ build_before() {
     echo "$folder"
 }
 
-# Everything the page loads: every file of the folder (so that a file the
-# page gains is counted too; the manifest's large icons among them, though
-# a browser fetches them only to install the page) but the font's licence,
-# a link, not a download, and the titles of other kinds of device
-# (title-*.png): a desktop fetches only its own.
-sizes() {
-    local folder=$1 total=0 path file raw packed
-    echo "| file | bytes | gzip -9 |"
-    echo "| --- | --- | --- |"
-    for path in "$folder"/*; do
-        file=${path#"$folder"/}
-        case $file in font-licence.txt | title-*.png) continue ;; esac
-        raw=$(stat -c %s "$path")
-        packed=$(gzip -9c "$path" | wc -c)
-        total=$((total + packed))
-        echo "| $file | $raw | $packed |"
-    done
-    echo "| all | | $total ($((total / 1024)) KB) |"
-}
+# Each build's download: what one device fetches on its first visit and
+# its install, gzip -9, a device a title (web/fetched.py says which files).
 builds=()
 for ref in "${before_refs[@]}"; do
     folder=$(build_before "$ref")
     echo "$ref ($folder):"
-    sizes "$folder"
+    web/fetched.py "$folder"
     echo
     builds+=("$ref=$folder")
 done
 echo "After (the work tree):"
-sizes build/web
+web/fetched.py build/web
 echo
 echo "Load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
 node bench/web.mjs "${builds[@]}" after=build/web

@@ -19,12 +19,12 @@ package_packages=(dpkg-dev debhelper build-essential lintian desktop-file-utils 
 
 # The browser build (web/build.sh, ./play --web): Debian's Emscripten (it
 # works offline, with its built-in SDL 1.2), the font it ships subset by
-# fonttools, zopfli for the images, node-terser for the script; python3
-# stamps the build and serves the page. Its tests add
-# chromium, and npm for puppeteer-core: npm comes with some builds of nodejs
-# and is a package of its own with Debian's, so ./test installs it only when
-# the command is missing.
-web_packages=(emscripten nodejs fonts-liberation2 fonttools zopfli node-terser python3)
+# fonttools, zopfli for the images, webp's cwebp for the titles, node-terser
+# for the script; python3 stamps the build and serves the page. Its tests
+# add chromium, and npm for puppeteer-core: npm comes with some builds of
+# nodejs and is a package of its own with Debian's, so ./test installs it
+# only when the command is missing.
+web_packages=(emscripten nodejs fonts-liberation2 fonttools zopfli webp node-terser python3)
 web_test_packages=(chromium)
 
 # Another package manager at work (unattended-upgrades, a software centre)

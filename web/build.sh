@@ -24,8 +24,9 @@ fi
 cmake --build "$work" -j"$(nproc)" --target tolvane
 
 # Each step below runs only when what it makes is missing or older than
-# what it is made from (or than this script): zopfli and the font's subset
-# take most of a build's time, and a build with nothing changed skips them.
+# what it is made from (or than this script): zopfli, cwebp and the font's
+# subset take most of a build's time, and a build with nothing changed
+# skips them.
 stale() {
     local made=$1 from
     shift
@@ -42,28 +43,44 @@ recompress() {
         zopflipng -y "$1" "$2" >/dev/null
     fi
 }
+# A title as lossless WebP, every pixel as it is (-exact: those under
+# transparency too): a sixth smaller than zopfli's PNG. Written whole or
+# not at all, so that a build cut short leaves no half file to keep.
+lossless_webp() {
+    if stale "$2" "$1"; then
+        cwebp -quiet -lossless -z 9 -exact "$1" -o "$2.part"
+        mv "$2.part" "$2"
+    fi
+}
 
 # What the game reads: its images and the font at the place that
 # src/platform/font_lookup_web.cpp names, subset to printable ASCII (every
 # character the game draws is among them).
 stage="$work/stage"
 # The title and its variants for kinds of device (data/web/title-*.png)
-# stay out of the package: each device fetches only its own, which the page
-# hands the game as data/art/title.png.
+# stay out of the package, each as NAME.webp: each device fetches only its
+# own, which the page hands the game as data/art/title.png.
 titles="$work/titles"
 mkdir -p "$stage/$art_folder" "$stage/$font_folder" "$titles"
-for image in "$stage/$art_folder"/*.png "$titles"/*.png; do
-    [ -e "$root/$art_folder/${image##*/}" ] || [ -e "$root/data/web/${image##*/}" ] ||
+# What the sources no longer have goes, and titles in another format.
+for image in "$stage/$art_folder"/*.png "$titles"/*; do
+    name=${image##*/}
+    case $image in
+    "$stage"/* | "$titles"/*.webp) ;;
+    *)
+        rm -f "$image"
+        continue
+        ;;
+    esac
+    [ -e "$root/$art_folder/${name%.*}.png" ] || [ -e "$root/data/web/${name%.*}.png" ] ||
         rm -f "$image"
 done
-for image in "$root/$art_folder"/*.png; do
-    case ${image##*/} in
-    title.png) recompress "$image" "$titles/title.png" ;;
-    *) recompress "$image" "$stage/$art_folder/${image##*/}" ;;
+for image in "$root/$art_folder"/*.png "$root"/data/web/title-*.png; do
+    name=${image##*/}
+    case $name in
+    title.png | title-*.png) lossless_webp "$image" "$titles/${name%.png}.webp" ;;
+    *) recompress "$image" "$stage/$art_folder/$name" ;;
     esac
-done
-for image in "$root"/data/web/title-*.png; do
-    recompress "$image" "$titles/${image##*/}"
 done
 # Hinting dropped: Chromium on Linux draws with FreeType's light hinting,
 # which does not read it.
@@ -75,7 +92,8 @@ fi
 # TOLVANE_WEB_OMIT=data/art/title.png: a build without that file, for the
 # test of the fatal message (the next build stages it again).
 if [ -n "${TOLVANE_WEB_OMIT:-}" ]; then
-    rm -f "$stage/$TOLVANE_WEB_OMIT" "$titles/${TOLVANE_WEB_OMIT##*/}"
+    omitted=${TOLVANE_WEB_OMIT##*/}
+    rm -f "$stage/$TOLVANE_WEB_OMIT" "$titles/${omitted%.png}.webp"
 fi
 
 mkdir -p "$out"
@@ -108,8 +126,8 @@ for file in "$root"/web/page/*; do
     *) cp "$file" "$out/" ;;
     esac
 done
-rm -f "$out"/title*.png
-cp "$titles"/*.png "$out/"
+rm -f "$out"/title*.png "$out"/title*.webp
+cp "$titles"/*.webp "$out/"
 cp "$root/$art_folder/you.png" "$out/icon.png"
 for icon in "$root"/data/icons/web-*.png; do
     recompress "$icon" "$out/$(basename "$icon")"

@@ -16,10 +16,10 @@ function fail(message) {
   process.exit(1);
 }
 
-// The lines web/stamp.py rewrites (sw.js's version and hashes), kept whole
-// at the head, where its line-anchored patterns find them: terser would
-// join them with the next declarations.
-const STAMPED = /^const (VERSION|FILES) = .*;$/gm;
+// The lines web/stamp.py rewrites (sw.js's version, hashes and titles),
+// kept whole at the head, where its line-anchored patterns find them:
+// terser would join them with the next declarations.
+const STAMPED = /^const (VERSION|FILES|TITLES) = .*;$/gm;
 
 async function script(code) {
   const stamped = code.match(STAMPED) || [];

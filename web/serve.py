@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Serves a browser build on 127.0.0.1 as a web host would: each file with
-its type, gzip-compressed where the browser accepts it (all but the PNGs,
+its type, gzip-compressed where the browser accepts it (all but the images,
 which are compressed already), revalidated at every visit, each with the
 Content-Security-Policy that the folder's index.html gives in its <meta>.
 A path the file system cannot take is not found (404) and a request line
@@ -24,9 +24,10 @@ from pathlib import Path
 TYPES = {
     ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".css": "text/css",
     ".wasm": "application/wasm", ".data": "application/octet-stream", ".png": "image/png",
-    ".txt": "text/plain; charset=utf-8", ".webmanifest": "application/manifest+json",
+    ".webp": "image/webp", ".txt": "text/plain; charset=utf-8",
+    ".webmanifest": "application/manifest+json",
 }
-STORED = {".png"}
+STORED = {".png", ".webp"}
 # A connection silent this long is closed: a stalled client holds no thread.
 IDLE_SECONDS = 10
 # Connections served at once; more wait to be accepted.

@@ -4,7 +4,8 @@
 The version is a hash of every file the page needs. index.html gets it with
 the sizes of the four downloads page.js counts and of the titles, of which
 it fetches one; sw.js gets it with each file's SHA-256, which it checks
-before keeping a file. Running it again on a changed folder stamps it anew.
+before keeping a file, and the titles, of which it keeps the page's own.
+Running it again on a changed folder stamps it anew.
     web/stamp.py OUT
 """
 import hashlib
@@ -21,7 +22,7 @@ FILES = ["index.html", "page.css", "store.js", "page.js", "touch.js", "data.js",
          "font-licence.txt"]
 COUNTED = ["tolvane.js", "tolvane.wasm", "data.js", "tolvane.data"]
 # The title and its variants for kinds of device, as web/build.sh left them.
-TITLES = re.compile(r"title(-\w+)?\.png")
+TITLES = re.compile(r"title(-\w+)?\.webp")
 BUILD = re.compile(r'(<script type="application/json" id="build">)(.*?)(</script>)', re.S)
 
 
@@ -55,8 +56,10 @@ def main(out):
                                worker, count=1, flags=re.M)
     worker, files = re.subn(r"^const FILES = .*;$", "const FILES = " + json.dumps(hashes) + ";",
                             worker, count=1, flags=re.M)
-    if versions != 1 or files != 1:
-        sys.exit("stamp.py: sw.js has no VERSION or FILES line")
+    worker, kinds = re.subn(r"^const TITLES = .*;$", "const TITLES = " + json.dumps(titles) + ";",
+                            worker, count=1, flags=re.M)
+    if versions != 1 or files != 1 or kinds != 1:
+        sys.exit("stamp.py: sw.js has no VERSION, FILES or TITLES line")
     (out / "sw.js").write_text(worker, encoding="utf-8")
     print(version)
 

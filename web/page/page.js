@@ -210,10 +210,10 @@
   var build = JSON.parse(document.getElementById('build').textContent);
   var sizes = build.sizes;
   // The title for this kind of device, of those tools/art draws (web/build.sh
-  // keeps them out of the data package): the page fetches its own alone and
-  // hands it to the game as the title the game loads. A build without it
-  // leaves the game to say that its title is missing.
-  var title = document.documentElement.classList.contains('touch') ? 'title-touch.png' : 'title.png';
+  // keeps them out of the data package, as WebP): the page fetches its own
+  // alone and hands it to the game as the title the game loads (asPng). A
+  // build without it leaves the game to say that its title is missing.
+  var title = document.documentElement.classList.contains('touch') ? 'title-touch.webp' : 'title.webp';
   var hasTitle = Object.prototype.hasOwnProperty.call(build.titles, title);
   if (hasTitle) sizes[title] = build.titles[title];
   var loaded = {};
@@ -321,13 +321,36 @@
         });
   });
   var data = bytes('tolvane.data');
-  var titleBytes = hasTitle ? bytes(title) : Promise.resolve(null);
+  // The title comes as lossless WebP, a sixth smaller than its PNG, and the
+  // game takes PNGs alone (it checks a picture's file before decoding it):
+  // the browser decodes it and writes the same pixels out as a PNG while
+  // the other downloads go on. The title is opaque, so the canvas's
+  // premultiplied alpha changes none of them (download.test.mjs compares).
+  function asPng(webp) {
+    return createImageBitmap(new Blob([webp], {type: 'image/webp'})).then(function(bitmap) {
+      var canvas = document.createElement('canvas');
+      canvas.width = bitmap.width;
+      canvas.height = bitmap.height;
+      canvas.getContext('2d').drawImage(bitmap, 0, 0);
+      bitmap.close();
+      return new Promise(function(resolve, reject) {
+        canvas.toBlob(function(png) {
+          if (png) resolve(png.arrayBuffer());
+          else reject(new Error('the title could not be written as a PNG'));
+        }, 'image/png');
+      });
+    }).catch(function(error) {
+      damaged(title);
+      throw error;
+    });
+  }
+  var titlePng = hasTitle ? bytes(title).then(asPng) : Promise.resolve(null);
 
   // Run before main, after the data package has made its folders: main
   // waits until the title is there and decoded, as the package's images are.
   function handTitle() {
     Module.addRunDependency('title');
-    titleBytes.then(function(image) {
+    titlePng.then(function(image) {
       if (image) {
         Module.FS_createPreloadedFile('/data/art', 'title.png', new Uint8Array(image), true, false);
       }
@@ -336,7 +359,7 @@
   }
   // A failure is said once, by failed() or damaged(); those awaited later
   // are not left unhandled meanwhile.
-  [compiled, data, titleBytes].forEach(function(p) { p.catch(function() {}); });
+  [compiled, data, titlePng].forEach(function(p) { p.catch(function() {}); });
 
   Module.instantiateWasm = function(imports, receive) {
     compiled.then(function(module) {

@@ -7,17 +7,18 @@
 // Every file is checked against its hash again each time it is served: a
 // kept copy that fails is dropped and fetched again, so that one damaged
 // entry never stops the page for good.
-// web/stamp.py writes the two lines below.
+// web/stamp.py writes the three lines below.
 'use strict';
 const VERSION = 'unstamped';
 const FILES = {};
+const TITLES = [];
 
 const CACHE = 'tolvane-' + VERSION;
-// Of the titles, title.png and its variants for kinds of device (web/build.sh
-// names them so), only the page's own, which page.js names here: no device
-// fetches another's.
+// Of the titles, the title and its variants for kinds of device (TITLES),
+// only the page's own, which page.js names here: no device fetches
+// another's.
 const TITLE = new URL(self.location.href).searchParams.get('title');
-const kept = (name) => Object.hasOwn(FILES, name) && (!/^title(-\w+)?\.png$/.test(name) || name === TITLE);
+const kept = (name) => Object.hasOwn(FILES, name) && (!TITLES.includes(name) || name === TITLE);
 
 function hex(buffer) {
   return Array.from(new Uint8Array(buffer), (b) => b.toString(16).padStart(2, '0')).join('');

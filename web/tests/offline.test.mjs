@@ -301,9 +301,9 @@ test('on a slow line the progress counts every download and is complete only at 
       const shown = await page.evaluate(() => window.shown);
       const {sizes, titles} = await page.evaluate(() => JSON.parse(document.getElementById('build').textContent));
       assert.deepEqual(Object.keys(sizes).sort(), ['data.js', 'tolvane.data', 'tolvane.js', 'tolvane.wasm']);
-      assert.deepEqual(Object.keys(titles).sort(), ['title-touch.png', 'title.png']);
+      assert.deepEqual(Object.keys(titles).sort(), ['title-touch.webp', 'title.webp']);
       // A desktop's page waits for the desktop's title as well, and for no other.
-      const total = Math.ceil((Object.values(sizes).reduce((a, b) => a + b, 0) + titles['title.png']) / 1024);
+      const total = Math.ceil((Object.values(sizes).reduce((a, b) => a + b, 0) + titles['title.webp']) / 1024);
       const counts = shown.map((s) => /(\d+) of (\d+) KB/.exec(s.text)).filter((m) => m);
       assert.ok(counts.length >= 5, `the count went up as the bytes came (${shown.map((s) => s.text)})`);
       for (const m of counts) {

@@ -211,7 +211,8 @@ const logo = {y: 0, h: 225};
 // The list of controls and the line on how to start.
 const list = {y: 230, h: 220};
 
-const titlesOf = (names) => names.filter((name) => /^title.*\.png$/.test(name));
+// The titles among `names`, in whatever format.
+const titlesOf = (names) => names.filter((name) => /^title[-.]/.test(name));
 
 // The titles this build's service worker keeps, once it has kept them all
 // and controls the page.
@@ -239,7 +240,7 @@ test('a phone\'s title is the touch title: the desktop title\'s logo, another ke
     const loaded = [...fetched];
     // The desktop's title, from the server, against the one the game loaded.
     const share = await page.evaluate(async (regions) => {
-      const desktop = await createImageBitmap(await (await fetch('title.png')).blob());
+      const desktop = await createImageBitmap(await (await fetch('title.webp')).blob());
       const c = new OffscreenCanvas(640, 480);
       c.getContext('2d').drawImage(desktop, 0, 0);
       const d = c.getContext('2d').getImageData(0, 0, 640, 480).data;
@@ -256,8 +257,8 @@ test('a phone\'s title is the touch title: the desktop title\'s logo, another ke
     assert.ok(share[1] < 0.95, `the key list is not (${(100 * share[1]).toFixed(1)} % the same)`);
     // Its text is not checked here: tests/art checks it names the touch
     // controls.
-    assert.deepEqual(titlesOf(loaded), ['title-touch.png'], 'a phone fetches the touch title alone');
-    assert.deepEqual(await keptTitles(page), ['title-touch.png'], 'its service worker keeps that one alone');
+    assert.deepEqual(titlesOf(loaded), ['title-touch.webp'], 'a phone fetches the touch title alone');
+    assert.deepEqual(await keptTitles(page), ['title-touch.webp'], 'its service worker keeps that one alone');
   });
   await withBrowser(async (browser, problems) => {
     const fetched = [];
@@ -267,8 +268,8 @@ test('a phone\'s title is the touch title: the desktop title\'s logo, another ke
     await page.setViewport({width: 800, height: 600});
     await page.goto(server.url);
     await waitForGame(page);
-    assert.deepEqual(titlesOf(fetched), ['title.png'], 'a desktop fetches the desktop title alone');
-    assert.deepEqual(await keptTitles(page), ['title.png'], 'its service worker keeps that one alone');
+    assert.deepEqual(titlesOf(fetched), ['title.webp'], 'a desktop fetches the desktop title alone');
+    assert.deepEqual(await keptTitles(page), ['title.webp'], 'its service worker keeps that one alone');
   });
 });
 
