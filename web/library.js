@@ -102,17 +102,24 @@ mergeInto(LibraryManager.library, {
     var data = SDL.surfaces[surf];
     if (!data || !data.tolvaneInMemory) return;
     var count = data.width * data.height;
-    var frame = new Int32Array(HEAPU8.buffer, data.buffer, count);
+    // The views are made again only when the module's memory has grown.
+    if (!data.tolvaneFrame || data.tolvaneFrame.buffer !== HEAPU8.buffer) {
+      data.tolvaneFrame = new Int32Array(HEAPU8.buffer, data.buffer, count);
+    }
+    var frame = data.tolvaneFrame;
     var shown = data.tolvaneShown;
     if (shown) {
-      var was = new Int32Array(shown.data.buffer, 0, count);
+      var was = data.tolvaneWas;
       var i = 0;
       while (i < count && was[i] === frame[i]) ++i;
       if (i === count) return;
+      // What precedes the first difference is there already.
+      was.set(frame.subarray(i), i);
     } else {
       shown = data.tolvaneShown = data.ctx.createImageData(data.width, data.height);
+      data.tolvaneWas = new Int32Array(shown.data.buffer, 0, count);
+      data.tolvaneWas.set(frame);
     }
-    new Int32Array(shown.data.buffer, 0, count).set(frame);
     data.ctx.putImageData(shown, 0, 0);
     Module.tolvaneHanded = (Module.tolvaneHanded || 0) + 1;
   },
