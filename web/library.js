@@ -190,12 +190,12 @@ mergeInto(LibraryManager.library, {
       cache.unshift(found);
       cache.length = Math.min(cache.length, 4);
     }
-    var surf = SDL.makeSurface(found.image.width, found.image.height, 0x00020000, false, 'text:' + text);
+    // Made as on the page's canvas, so that no canvas of the pool is sized
+    // for it, then given the kept rendering's.
+    var surf = SDL.makeSurface(found.image.width, found.image.height, 0x00020000, true, 'text:' + text);
     var data = SDL.surfaces[surf];
-    SDL.canvasPool.push(data.canvas);
     data.canvas = found.canvas;
     data.ctx = found.ctx;
-    data.usePageCanvas = true;
     data.tolvaneInMemory = true;
     HEAPU8.set(found.image.data, TOLVANE_PIXELS(surf).buffer);
     return surf;
