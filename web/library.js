@@ -4,6 +4,25 @@
 // library_sdl.js replace those.
 
 mergeInto(LibraryManager.library, {
+  // A title frame sleeps twice, its own 50 ms before its flip and the
+  // frame's pace after it, and each yield to the browser costs about as
+  // much as a tenth of the frame. A sleep with no flip since the last yield
+  // is therefore owed rather than slept: the game's clock counts it as
+  // passed at once, and the next sleep yields for both. The frame lasts as
+  // long and the game reads the same times; only its picture reaches the
+  // canvas that much sooner. At most one sleep is owed at a time, so that
+  // sleeps with no flip between them still yield every other time.
+  $TOLVANE_SLEEP: {owed: 0, flipped: false, ticks: 0},
+
+  // The game's clock, its owed sleep included. Never backwards: a sleep
+  // ended early (a hidden page, below) leaves what was owed unslept.
+  SDL_GetTicks__deps: ['$SDL', '$TOLVANE_SLEEP'],
+  SDL_GetTicks: function() {
+    var now = (Date.now() - SDL.startTime + TOLVANE_SLEEP.owed) | 0;
+    TOLVANE_SLEEP.ticks = Math.max(TOLVANE_SLEEP.ticks, now);
+    return TOLVANE_SLEEP.ticks;
+  },
+
   // SDL_Delay: yields to the browser (ASYNCIFY), and wakes `ms` later on
   // average. Browser timers fire late, by a millisecond and more under load,
   // which would slow the game below its desktop pace: each timer is set
@@ -11,8 +30,21 @@ mergeInto(LibraryManager.library, {
   // signed error, so that early and late wakes even out). A hidden page may
   // end the sleep at once (Module.tolvaneWake), so that the game saves
   // before a closing tab is gone.
-  SDL_Delay__deps: ['$callUserCallback', '$runtimeKeepalivePush', '$runtimeKeepalivePop'],
+  SDL_Delay__deps: ['$callUserCallback', '$runtimeKeepalivePush', '$runtimeKeepalivePop',
+                    '$TOLVANE_SLEEP'],
   SDL_Delay: function(ms) {
+    // Called again as the game resumes (rewinding), when only the sleep
+    // is to end.
+    var sleep = TOLVANE_SLEEP;
+    if (Asyncify.state === Asyncify.State.Normal) {
+      if (ms > 0 && !sleep.flipped && sleep.owed === 0) {
+        sleep.owed = ms;
+        return;
+      }
+      ms += sleep.owed;
+      sleep.owed = 0;
+      sleep.flipped = false;
+    }
     Asyncify.handleSleep(function(wakeUp) {
       var lead = Module.tolvaneTimerLead || 0;
       var deadline = performance.now() + ms;
@@ -124,8 +156,9 @@ mergeInto(LibraryManager.library, {
     Module.tolvaneHanded = (Module.tolvaneHanded || 0) + 1;
   },
 
-  SDL_Flip__deps: ['$TOLVANE_PRESENT'],
+  SDL_Flip__deps: ['$TOLVANE_PRESENT', '$TOLVANE_SLEEP'],
   SDL_Flip: function(surf) {
+    TOLVANE_SLEEP.flipped = true;
     Module.tolvaneFrames = (Module.tolvaneFrames || 0) + 1;
     TOLVANE_PRESENT(surf);
     if (Module.tolvaneFrames === 1 && Module.onFirstFrame) Module.onFirstFrame();

@@ -171,8 +171,8 @@
 
   // A hidden page (another tab, a closed tab or window): the game saves its
   // settings and pauses at the top of its next frame. Its sleeps are ended
-  // at once until it has (the title sleeps mid-frame too), so that this
-  // happens before this handler returns: a closing tab gets no later turn.
+  // at once until it has, so that this happens before this handler
+  // returns: a closing tab gets no later turn.
   function hidden(event) {
     if (document.visibilityState !== 'hidden' && event.type !== 'pagehide') return;
     Module.tolvanePageHidden = true;

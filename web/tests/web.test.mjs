@@ -112,6 +112,49 @@ test('the fade blends as the canvas does; a frame like the last is not handed ov
   });
 });
 
+// The rules' pace, as on the desktop: a title frame lasts at least 55 ms
+// of the game's clock (its own 50 ms sleep and the frame's 5), a frame of
+// play at least 15, each a millisecond less at most in real time, as the
+// clock counts whole milliseconds;
+// and each frame yields to the browser once (web/library.js), so that each
+// picture flipped reaches the screen before the next.
+test('the page keeps the rules\' pace, and each frame yields to the browser once', {timeout},
+     async () => {
+  await withBrowser(async (browser, problems) => {
+    const page = await start(browser, problems);
+    await page.evaluate(() => {
+      window.timersSet = 0;
+      const set = window.setTimeout;
+      window.setTimeout = function(...args) {
+        ++timersSet;
+        return set.apply(this, args);
+      };
+    });
+    const over = async (seconds) => {
+      const count = () => page.evaluate(() => [Module.tolvaneFrames, timersSet, performance.now()]);
+      const [f0, t0, ms0] = await count();
+      await sleep(seconds * 1000);
+      const [f1, t1, ms1] = await count();
+      return {frames: f1 - f0, timers: t1 - t0, seconds: (ms1 - ms0) / 1000};
+    };
+    const title = await over(2);
+    const fastest = title.seconds / 0.054 + 1;
+    assert.ok(title.frames <= fastest && title.frames > fastest / 3,
+              `${title.frames} title frames in ${title.seconds.toFixed(2)} s`);
+    const titleTimers = title.timers / title.frames;
+    assert.ok(titleTimers > 0.8 && titleTimers < 1.2, `${titleTimers.toFixed(2)} timers a title frame`);
+    await page.keyboard.down('c');
+    await hold(page, 'Enter');
+    await sleep(500);
+    const play = await over(2);
+    const fastestPlay = play.seconds / 0.014 + 1;
+    assert.ok(play.frames <= fastestPlay && play.frames > fastestPlay / 3,
+              `${play.frames} frames of play in ${play.seconds.toFixed(2)} s`);
+    const playTimers = play.timers / play.frames;
+    assert.ok(playTimers > 0.8 && playTimers < 1.2, `${playTimers.toFixed(2)} timers a frame of play`);
+  });
+});
+
 test('Enter on the title starts a game: the playfield replaces the title', {timeout}, async () => {
   await withBrowser(async (browser, problems) => {
     const page = await start(browser, problems);
