@@ -45,8 +45,8 @@ for (const [how, pause] of pauses) {
        {timeout}, async () => {
     await withBrowser(async (browser, problems) => {
       const page = await start(browser, problems);
-      await hold(page, 'Enter');
       await page.keyboard.down('c');
+      await hold(page, 'Enter');
       await sleep(500);
       assert.equal(await cueShown(page), false, 'no cue in play');
       await pause(page, browser);

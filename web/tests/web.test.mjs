@@ -30,12 +30,13 @@ async function titleScoreLine(page, best) {
                  (line) => line && line[0] === 0 && line[1] === best, 30000, 500);
 }
 
-// A game under way: Enter pressed on the title, the playfield showing, C
-// held (touches do not end the game) and the sprites faded in.
+// A game under way: C held from before the start (touches do not end the
+// game, and the rules can end one within its first second), Enter pressed
+// on the title, the playfield showing and the sprites faded in.
 async function startPlaying(page) {
+  await page.keyboard.down('c');
   await hold(page, 'Enter');
   await waitFor(() => probe(page, 'likeness', 'background.png'), (l) => l > 0.9, 5000);
-  await page.keyboard.down('c');
   await sleep(3000);  // the sprites fade in
 }
 
@@ -340,8 +341,8 @@ test('closing the tab mid-game keeps the best score reached', {timeout}, async (
 test('a hidden page saves the settings and pauses the game', {timeout}, async () => {
   await withBrowser(async (browser, problems) => {
     const page = await start(browser, problems);
-    await hold(page, 'Enter');
     await page.keyboard.down('c');  // untouchable until the page is hidden
+    await hold(page, 'Enter');
     await sleep(1000);
     assert.equal(await page.evaluate(() => Module.tolvaneReadSettings()), null,
                  'nothing is saved before');
