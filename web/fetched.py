@@ -12,13 +12,11 @@ link there).
     web/fetched.py --json OUT     ({title: {file: gzip bytes}}, a device a title)
 """
 import json
-import re
 import subprocess
 import sys
 from pathlib import Path
 
-BUILD = re.compile(r'<script type="application/json" id="build">(.*?)</script>', re.S)
-STAMPED_FILES = re.compile(r"^const FILES = (.*);$", re.M)
+from stamp import BUILD, stamped_line
 
 
 def packed(path):
@@ -31,7 +29,7 @@ def titles_of(out):
     """The build's titles, of which each device fetches one (index.html,
     as web/stamp.py stamped it); none in a build from before them."""
     build = BUILD.search((out / "index.html").read_text(encoding="utf-8"))
-    return sorted(json.loads(build.group(1)).get("titles", {})) if build else []
+    return sorted(json.loads(build.group(2)).get("titles", {})) if build else []
 
 
 def shared_files(out, titles):
@@ -39,7 +37,7 @@ def shared_files(out, titles):
     worker = out / "sw.js"
     if not worker.exists():
         return sorted(p.name for p in out.iterdir() if p.name != "font-licence.txt")
-    kept = json.loads(STAMPED_FILES.search(worker.read_text(encoding="utf-8")).group(1))
+    kept = json.loads(stamped_line("FILES").search(worker.read_text(encoding="utf-8")).group(1))
     manifest = json.loads((out / "manifest.webmanifest").read_text(encoding="utf-8"))
     icons = [icon["src"] for icon in manifest["icons"]]
     names = [name for name in kept if name not in titles] + ["sw.js"] + icons

@@ -26,6 +26,11 @@ TITLES = re.compile(r"title(-\w+)?\.webp")
 BUILD = re.compile(r'(<script type="application/json" id="build">)(.*?)(</script>)', re.S)
 
 
+def stamped_line(name):
+    """A line of sw.js that main writes: `const NAME = VALUE;`, alone."""
+    return re.compile(rf"^const {name} = (.*);$", re.M)
+
+
 def sha256(data):
     return hashlib.sha256(data).hexdigest()
 
@@ -52,14 +57,12 @@ def main(out):
     hashes["index.html"] = sha256(page.encode())
 
     worker = (out / "sw.js").read_text(encoding="utf-8")
-    worker, versions = re.subn(r"^const VERSION = .*;$", f"const VERSION = '{version}';",
-                               worker, count=1, flags=re.M)
-    worker, files = re.subn(r"^const FILES = .*;$", "const FILES = " + json.dumps(hashes) + ";",
-                            worker, count=1, flags=re.M)
-    worker, kinds = re.subn(r"^const TITLES = .*;$", "const TITLES = " + json.dumps(titles) + ";",
-                            worker, count=1, flags=re.M)
-    if versions != 1 or files != 1 or kinds != 1:
-        sys.exit("stamp.py: sw.js has no VERSION, FILES or TITLES line")
+    stamps = {"VERSION": f"'{version}'", "FILES": json.dumps(hashes), "TITLES": json.dumps(titles)}
+    for name, value in stamps.items():
+        line = f"const {name} = {value};"
+        worker, found = stamped_line(name).subn(lambda _: line, worker, count=1)
+        if found != 1:
+            sys.exit(f"stamp.py: sw.js has no {name} line")
     (out / "sw.js").write_text(worker, encoding="utf-8")
     print(version)
 
