@@ -16,7 +16,10 @@ import subprocess
 import sys
 from pathlib import Path
 
-from stamp import BUILD, stamped_line
+# The patterns of what stamp.py writes, from stamp.py itself; no bytecode
+# of it left in the source folder.
+sys.dont_write_bytecode = True
+from stamp import BUILD, stamped_line  # noqa: E402
 
 
 def packed(path):
