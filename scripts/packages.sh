@@ -65,6 +65,10 @@ wait_for_apt_locks() {
     done
 }
 
+# Where apt's and dpkg's output goes: pages of progress that a player need
+# not read, kept for when an install fails.
+install_log=${INSTALL_LOG:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/build/install.log}
+
 ensure_packages() {
     local missing=()
     local package
@@ -74,15 +78,57 @@ ensure_packages() {
         fi
     done
     [ ${#missing[@]} -eq 0 ] && return 0
-    local sudo=()
-    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-    echo "Installing: ${missing[*]}"
+    mkdir -p "$(dirname "$install_log")"
+    echo "Installing from Debian: ${missing[*]}"
+    echo "(this takes a few minutes the first time; apt's output goes to $install_log)"
+    local started=$SECONDS status=0
+    apt_install "${missing[@]}" >>"$install_log" 2>&1 || status=$?
+    if [ "$status" -ne 0 ]; then
+        tail -n 20 "$install_log" >&2
+        echo "The install failed (status $status): the whole output is in $install_log" >&2
+        return "$status"
+    fi
+    echo "Installed in $((SECONDS - started)) s."
+}
+
+# apt-get update and install, then the system's font cache made current:
+# a font package configured after fontconfig in the same run (as
+# fonts-urw-base35 is) leaves it stale, and every font client would then
+# write a cache of its own into the player's home.
+apt_install() {
     # apt-get waits for dpkg's lock when told to, but not for the package
     # lists' lock, which update takes: hence the wait of our own first.
-    local wait_option=(-o "DPkg::Lock::Timeout=$apt_lock_wait")
+    local wait_option=(-o "DPkg::Lock::Timeout=$apt_lock_wait") sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    echo "--- $(date -u '+%F %T') installing: $*"
     wait_for_apt_locks
     "${sudo[@]}" apt-get "${wait_option[@]}" update -qq
     wait_for_apt_locks
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get "${wait_option[@]}" install -y -qq \
-        --no-install-recommends "${missing[@]}"
+        --no-install-recommends "$@"
+    if command -v fc-cache >/dev/null; then
+        "${sudo[@]}" fc-cache --system-only
+    fi
+}
+
+# Fails, saying why, when a font client run by a player with a fresh home
+# writes into it: the system's font cache is then out of date. As root, the
+# client runs as nobody, since root would mend the system's cache itself.
+check_font_cache() {
+    command -v fc-match >/dev/null || return 0
+    local home as_player=()
+    home=$(mktemp -d)
+    if [ "$(id -u)" -eq 0 ]; then
+        chown nobody:nogroup "$home"
+        as_player=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+    fi
+    "${as_player[@]}" env -i HOME="$home" PATH=/usr/bin:/bin fc-match monospace >/dev/null
+    local written
+    written=$(cd "$home" && find . -mindepth 1 | head -n 3)
+    rm -rf "$home"
+    if [ -n "$written" ]; then
+        echo "The system's font cache is out of date: a font client wrote ${written//$'\n'/, }" \
+            "into a fresh home. Run 'sudo fc-cache' to bring it up to date." >&2
+        return 1
+    fi
 }
