@@ -22,6 +22,8 @@ game=""
 # Installing, purging and making users need root.
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
+# shellcheck source=tests/package/reprotest.sh
+source "$source/tests/package/reprotest.sh"
 # The throwaway player that debian/tests/play makes and removes.
 autopkgtest_player=$(sed -n 's/^player=//p' "$source/debian/tests/play")
 installed=""
@@ -41,6 +43,7 @@ cleanup() {
     [ -n "$game" ] && kill -KILL "$game" 2>/dev/null
     stop_private_xserver
     [ -n "$installed" ] && uninstall
+    release_mounts_under "$work"
     chmod -R u+w "$work" 2>/dev/null
     rm -rf "$work"
 }
@@ -229,19 +232,29 @@ fi
 
 # --- Two more builds from the source package, the second with every
 # variation this machine can make but another user (see the README);
-# diffoscope's report when they differ.
+# diffoscope's report when they differ. Its temporary folders go under
+# $work, so that the cleanup finds what a failed run leaves mounted.
 echo "package check: reprotest"
+variations=$(reprotest_variations)
+mkdir "$work/tmp"
 status=0
-(cd "$work" && reprotest --variations=+all,-user_group \
-    --diffoscope-arg=--exclude-directory-metadata=yes --diffoscope-arg=--text="$work/diffoscope.txt" \
+(cd "$work" && TMPDIR="$work/tmp" reprotest --variations="$variations" \
+    "${reprotest_diffoscope_args[@]}" --diffoscope-arg=--text="$work/diffoscope.txt" \
     "$(basename "$dsc")" >"$work/reprotest.log" 2>&1) || status=$?
-if [ "$status" -ne 0 ]; then
-    if [ -s "$work/diffoscope.txt" ]; then
-        cat "$work/diffoscope.txt" >&2
-    else
-        tail -n 40 "$work/reprotest.log" >&2
-    fi
-    fail "the package does not build reproducibly (reprotest's status $status)"
-fi
+case $status in
+0) ;;
+1)
+    cat "$work/diffoscope.txt" >&2
+    fail "the package does not build reproducibly: diffoscope's report is above"
+    ;;
+*)
+    # Status 125 is reprotest's own: a build or its set-up failed, and the
+    # builds were never compared.
+    grep -n -i -m 8 -E 'error|failed|not permitted|cannot' "$work/reprotest.log" >&2 || true
+    tail -n 20 "$work/reprotest.log" >&2
+    fail "reprotest could not make and compare its two builds (status $status):" \
+        "$(reprotest_builds_made "$work/reprotest.log"); its log's first errors and end are above"
+    ;;
+esac
 grep -E '^[0-9a-f]{64} ' "$work/reprotest.log"
 echo "package check: all passed"

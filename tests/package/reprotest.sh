@@ -1,0 +1,59 @@
+# shellcheck shell=bash
+# Sourced by tests/package/check.sh: which of reprotest's variations this
+# machine can make, and what a cut-short run leaves behind.
+
+# The diffoscope options of the check, which the README's command by hand
+# gives too: a folder's own dates and modes vary with the build path.
+# shellcheck disable=SC2034 # read by check.sh
+reprotest_diffoscope_args=(--diffoscope-arg=--exclude-directory-metadata=yes)
+
+# Prints reprotest's --variations for this machine: all but user_group
+# (another account and sudo rules for it), and less what the machine cannot
+# give, named in one line on standard error. domain_host runs the second
+# build under `unshare -r --uts`, which needs user namespaces (a chroot
+# and most containers have none); fileordering mounts disorderfs, which
+# needs FUSE.
+reprotest_variations() {
+    local variations=+all,-user_group left_out=()
+    if ! "${REPROTEST_UNSHARE:-unshare}" -r --uts true 2>/dev/null; then
+        variations+=,-domain_host
+        left_out+=("domain_host (the host and domain names: no user namespaces here, unshare -r fails)")
+    fi
+    local fuse=${REPROTEST_FUSE:-/dev/fuse}
+    if ! { [ -c "$fuse" ] && [ -r "$fuse" ] && [ -w "$fuse" ]; } ||
+        ! { command -v fusermount || command -v fusermount3; } >/dev/null; then
+        variations+=,-fileordering
+        left_out+=("fileordering (the file order: no FUSE here for disorderfs)")
+    fi
+    if [ ${#left_out[@]} -gt 0 ]; then
+        local joined
+        joined=$(printf '%s; ' "${left_out[@]}")
+        echo "package check: reprotest leaves out ${joined%; }" >&2
+    fi
+    echo "$variations"
+}
+
+# Says how far a reprotest run got, from its log: whether the second
+# (experiment) build ran.
+reprotest_builds_made() {
+    if grep -q 'experiment' "$1"; then
+        echo "the second build started but did not finish"
+    elif grep -q 'control' "$1"; then
+        echo "the first build ran, the second never did"
+    else
+        echo "neither build ran"
+    fi
+}
+
+# Unmounts whatever is mounted under FOLDER (a disorderfs left by a run
+# that was cut short), deepest first, and ends the processes still
+# working there, so that the folder can be removed.
+release_mounts_under() {
+    local folder=$1 mount
+    awk -v folder="$folder/" 'index($5 "/", folder) == 1 { print $5 }' /proc/self/mountinfo | sort -r |
+        while read -r mount; do
+            fusermount -u -z "$mount" 2>/dev/null || fusermount3 -u -z "$mount" 2>/dev/null ||
+                umount -l "$mount" 2>/dev/null || true
+        done
+    pkill -KILL -f -- "disorderfs .*$folder/" 2>/dev/null || true
+}

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The package check's reprotest on machines that withhold what some of its
+# variations need: the variations it leaves out, the one line that says
+# why, and a mount that a cut-short run leaves under its folder released.
+set -euo pipefail
+# shellcheck source=tests/package/reprotest.sh
+source "$(dirname "$0")/reprotest.sh"
+work=$(mktemp -d)
+trap 'mountpoint -q "$work/mounted" && umount -l "$work/mounted"; rm -rf "$work"' EXIT
+fail() {
+    echo "reprotest_test: $*" >&2
+    exit 1
+}
+
+# unshare;fuse device;expected variations;expected words on stderr
+cases=(
+    "true;$work/no-fuse;+all,-user_group,-fileordering;fileordering (the file order"
+    "false;$work/no-fuse;+all,-user_group,-domain_host,-fileordering;domain_host (the host"
+)
+[ -c /dev/fuse ] && [ -r /dev/fuse ] && [ -w /dev/fuse ] &&
+    cases+=("true;/dev/fuse;+all,-user_group;" "false;/dev/fuse;+all,-user_group,-domain_host;no user namespaces")
+for case in "${cases[@]}"; do
+    IFS=';' read -r unshare fuse expected words <<<"$case"
+    got=$(REPROTEST_UNSHARE=$unshare REPROTEST_FUSE=$fuse reprotest_variations 2>"$work/err")
+    [ "$got" = "$expected" ] || fail "unshare $unshare, FUSE at $fuse: $got, not $expected"
+    lines=$(grep -c '' "$work/err" || true)
+    if [ -z "$words" ]; then
+        [ "$lines" -eq 0 ] || fail "nothing left out, yet it says: $(cat "$work/err")"
+    else
+        { [ "$lines" -eq 1 ] && grep -qF "$words" "$work/err"; } ||
+            fail "unshare $unshare, FUSE at $fuse: not one line naming $words: $(cat "$work/err")"
+        grep -q 'does not build reproducibly' "$work/err" && fail "it blames the package"
+    fi
+done
+
+# A mount left under the folder (root only: others may not mount).
+if [ "$(id -u)" -eq 0 ]; then
+    mkdir -p "$work/mounted"
+    mount -t tmpfs none "$work/mounted"
+    release_mounts_under "$work"
+    ! mountpoint -q "$work/mounted" || fail "a mount under the folder is left"
+fi
+echo "reprotest_test: passed"
