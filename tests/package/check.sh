@@ -89,7 +89,11 @@ metainfo=$(find "$root/usr/share/metainfo" -name '*.metainfo.xml')
 [ "$(echo "$desktop" | wc -l)" -eq 1 ] || fail "expected one desktop entry: $desktop"
 [ "$(echo "$metainfo" | wc -l)" -eq 1 ] || fail "expected one metainfo file: $metainfo"
 desktop-file-validate "$desktop" || fail "desktop-file-validate refuses $desktop"
-appstreamcli validate --no-net "$metainfo" || fail "appstreamcli refuses $metainfo"
+appstreamcli validate --no-net --pedantic "$metainfo" >"$work/appstream.txt" \
+    || { cat "$work/appstream.txt" >&2; fail "appstreamcli refuses $metainfo"; }
+# Pedantic hints too: AppStream passes a file that still has them.
+grep -q 'pedantic' "$work/appstream.txt" \
+    && { cat "$work/appstream.txt" >&2; fail "appstreamcli has hints on $metainfo"; }
 id=$app_id
 [ "$(basename "$desktop" .desktop)" = "$id" ] || fail "the desktop entry is not named $id"
 grep -q "<id>$id</id>" "$metainfo" || fail "the metainfo's id is not $id"
@@ -110,7 +114,9 @@ version=$(cd "$work/src" && dpkg-parsechangelog -S Version)
 # RELRO and BIND_NOW; hardening-check fails on any "no". Control-flow
 # protection (-fcf-protection) is not among Debian 12's hardening flags.
 echo "package check: hardening-check"
-hardening-check --nocfprotection "$root/usr/libexec/tolvane/tolvane" \
+# --quiet: only what fails; without it, a binary with no frame large
+# enough to need stack-clash probes is reported "unknown" for them.
+hardening-check --quiet --nocfprotection "$root/usr/libexec/tolvane/tolvane" \
     || fail "the binary is not hardened"
 
 # --- Read-only, for real: root ignores permissions, so players run as
