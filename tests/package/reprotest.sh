@@ -12,18 +12,16 @@ reprotest_diffoscope_args=(--diffoscope-arg=--exclude-directory-metadata=yes)
 # give, named in one line on standard error. domain_host runs the second
 # build under `unshare -r --uts`, which needs user namespaces (a chroot
 # and most containers have none); fileordering mounts disorderfs, which
-# needs FUSE.
+# needs FUSE open to this user.
 reprotest_variations() {
     local variations=+all,-user_group left_out=()
     if ! "${REPROTEST_UNSHARE:-unshare}" -r --uts true 2>/dev/null; then
         variations+=,-domain_host
         left_out+=("domain_host (the host and domain names: no user namespaces here, unshare -r fails)")
     fi
-    local fuse=${REPROTEST_FUSE:-/dev/fuse}
-    if ! { [ -c "$fuse" ] && [ -r "$fuse" ] && [ -w "$fuse" ]; } ||
-        ! { command -v fusermount || command -v fusermount3; } >/dev/null; then
+    if ! disorderfs_mounts; then
         variations+=,-fileordering
-        left_out+=("fileordering (the file order: no FUSE here for disorderfs)")
+        left_out+=("fileordering (the file order: disorderfs cannot mount here, no FUSE)")
     fi
     if [ ${#left_out[@]} -gt 0 ]; then
         local joined
@@ -31,6 +29,22 @@ reprotest_variations() {
         echo "package check: reprotest leaves out ${joined%; }" >&2
     fi
     echo "$variations"
+}
+
+# Whether disorderfs can mount a folder here, as reprotest will have it do:
+# FUSE may be missing, or closed to this user.
+disorderfs_mounts() {
+    local dir status=0
+    dir=$(mktemp -d)
+    mkdir "$dir/from" "$dir/to"
+    timeout 20 "${REPROTEST_DISORDERFS:-disorderfs}" --quiet "$dir/from" "$dir/to" \
+        >/dev/null 2>&1 || status=$?
+    if [ "$status" -eq 0 ] && mountpoint -q "$dir/to"; then
+        fusermount -u "$dir/to" 2>/dev/null || fusermount3 -u "$dir/to" 2>/dev/null ||
+            umount -l "$dir/to" 2>/dev/null
+    fi
+    rm -rf "$dir"
+    return "$status"
 }
 
 # Says how far a reprotest run got, from its log: whether the second

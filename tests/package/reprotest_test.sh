@@ -12,23 +12,23 @@ fail() {
     exit 1
 }
 
-# unshare;fuse device;expected variations;expected words on stderr
+# unshare;disorderfs;expected variations;expected words on stderr
 cases=(
-    "true;$work/no-fuse;+all,-user_group,-fileordering;fileordering (the file order"
-    "false;$work/no-fuse;+all,-user_group,-domain_host,-fileordering;domain_host (the host"
+    "true;false;+all,-user_group,-fileordering;fileordering (the file order"
+    "false;false;+all,-user_group,-domain_host,-fileordering;domain_host (the host"
+    "true;true;+all,-user_group;"
+    "false;true;+all,-user_group,-domain_host;no user namespaces"
 )
-[ -c /dev/fuse ] && [ -r /dev/fuse ] && [ -w /dev/fuse ] &&
-    cases+=("true;/dev/fuse;+all,-user_group;" "false;/dev/fuse;+all,-user_group,-domain_host;no user namespaces")
 for case in "${cases[@]}"; do
     IFS=';' read -r unshare fuse expected words <<<"$case"
-    got=$(REPROTEST_UNSHARE=$unshare REPROTEST_FUSE=$fuse reprotest_variations 2>"$work/err")
-    [ "$got" = "$expected" ] || fail "unshare $unshare, FUSE at $fuse: $got, not $expected"
+    got=$(REPROTEST_UNSHARE=$unshare REPROTEST_DISORDERFS=$fuse reprotest_variations 2>"$work/err")
+    [ "$got" = "$expected" ] || fail "unshare $unshare, disorderfs $fuse: $got, not $expected"
     lines=$(grep -c '' "$work/err" || true)
     if [ -z "$words" ]; then
         [ "$lines" -eq 0 ] || fail "nothing left out, yet it says: $(cat "$work/err")"
     else
         { [ "$lines" -eq 1 ] && grep -qF "$words" "$work/err"; } ||
-            fail "unshare $unshare, FUSE at $fuse: not one line naming $words: $(cat "$work/err")"
+            fail "unshare $unshare, disorderfs $fuse: not one line naming $words: $(cat "$work/err")"
         grep -q 'does not build reproducibly' "$work/err" && fail "it blames the package"
     fi
 done
