@@ -297,23 +297,38 @@ mergeInto(LibraryManager.library, {
   // once at its start: the button of each control of pad.h in its order,
   // Start's place among them and the left stick's axis. The page's watch
   // for Start after the end reads the pads through Module.tolvanePadsHeld.
+  // The pads the browser gives, or none: a host's Permissions-Policy
+  // (gamepad=()) and a frame embedded without allow="gamepad" make
+  // getGamepads() throw, and some browsers return null. The page then
+  // plays by keys and touch.
+  $TOLVANE_GAMEPADS: function() {
+    try {
+      var pads = navigator.getGamepads ? navigator.getGamepads() : null;
+      return pads && typeof pads.length === 'number' ? pads : [];
+    } catch (e) {
+      return [];
+    }
+  },
+
+  tolvane_start_pads__deps: ['$TOLVANE_GAMEPADS'],
   tolvane_start_pads: function(buttons, count, start, stickX) {
     var standard = [];
     for (var c = 0; c < count; ++c) standard.push(HEAP32[(buttons >> 2) + c]);
     // The controls of pad.h held on any pad, as bits, and the stick pushed
     // furthest (-1 .. 1).
     Module.tolvanePadsHeld = function() {
-      var pads = navigator.getGamepads ? navigator.getGamepads() : [];
+      var pads = TOLVANE_GAMEPADS();
       var held = 0;
       var stick = 0;
       for (var p = 0; p < pads.length; ++p) {
         var pad = pads[p];
         if (!pad || pad.connected === false) continue;
+        var buttons = pad.buttons || [];
         for (var c = 0; c < standard.length; ++c) {
-          var button = pad.buttons[standard[c]];
+          var button = buttons[standard[c]];
           if (button && (button.pressed || button.value > 0.5)) held |= 1 << c;
         }
-        var x = pad.axes[stickX] || 0;
+        var x = Number((pad.axes || [])[stickX]) || 0;
         if (Math.abs(x) > Math.abs(stick)) stick = x;
       }
       return {held: held, stick: stick};
