@@ -4,8 +4,9 @@
 //   node --test host.test.mjs    (after web/build.sh; ./test runs it)
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
-import {built, serve, hold, waitForGame, installProbes, withBrowser, probe, waitFor,
-  pageWords} from './support.mjs';
+import lighthouse from 'lighthouse';
+import {built, serve, sleep, hold, waitForGame, installProbes, withBrowser, startAt, probe, waitFor,
+  scorePoints, pageWords} from './support.mjs';
 
 const timeout = 180000;
 
@@ -75,3 +76,57 @@ for (const {name, arm} of withheld) {
     });
   });
 }
+
+// Away to another page of the address and back: the browser keeps the page
+// whole in its back-and-forward cache only with no `unload` listener. It
+// comes back as a hidden page does, paused, with its best score, and plays
+// on.
+test('back and forward: the page comes back from the cache, paused, with its best score, and plays on',
+     {timeout}, async () => {
+  await withBrowser(async (browser, problems) => {
+    const page = await startAt(browser, problems, server.url);
+    const session = await page.createCDPSession();
+    const notCached = [];
+    await session.send('Page.enable');
+    session.on('Page.backForwardCacheNotUsed', (event) =>
+      notCached.push(...event.notRestoredExplanations.map((e) => e.reason)));
+    await page.evaluate(() => { window.before = true; });
+    await hold(page, 'Enter');
+    const [, best] = await scorePoints(page, 1);
+    assert.ok(best >= 1, `a best score to keep (${best})`);
+    await page.goto(server.url + 'font-licence.txt');
+    await page.goBack();
+    assert.deepEqual(notCached, [], 'kept in the back-and-forward cache');
+    assert.equal(await page.evaluate(() => window.before), true, 'the same page, not a new load');
+    await page.waitForFunction(() => !document.getElementById('cue').hidden, {timeout: 5000, polling: 50});
+    const line = await waitFor(() => probe(page, 'readScoreLine'), (l) => l !== null, 10000);
+    assert.equal(line && line[1], best, 'the best score on the picture');
+    const frozen = await probe(page, 'hash');
+    await hold(page, 'p');
+    await page.waitForFunction(() => document.getElementById('cue').hidden, {timeout: 5000, polling: 50});
+    await sleep(300);
+    assert.notEqual(await probe(page, 'hash'), frozen, 'play goes on');
+    await hold(page, 'Escape');
+    await page.waitForFunction(() => /Your best score is saved/.test(document.getElementById('status').textContent),
+                               {timeout: 10000, polling: 100});
+  });
+});
+
+// Lighthouse's audit of the page as served: best practices (no deprecated
+// API such as `unload`), SEO (a description) and accessibility.
+test('Lighthouse: best practices, SEO and accessibility are 100', {timeout}, async () => {
+  await withBrowser(async (browser) => {
+    const port = Number(new URL(browser.wsEndpoint()).port);
+    const {lhr} = await lighthouse(server.url, {
+      port, output: 'json', logLevel: 'error', formFactor: 'desktop', screenEmulation: {disabled: true},
+      onlyCategories: ['best-practices', 'seo', 'accessibility'],
+    });
+    assert.deepEqual(lhr.runWarnings, [], 'the audit ran whole');
+    for (const category of Object.values(lhr.categories)) {
+      const failed = category.auditRefs.filter((ref) => ref.weight > 0)
+          .map((ref) => lhr.audits[ref.id]).filter((audit) => audit.score !== null && audit.score < 1)
+          .map((audit) => audit.id);
+      assert.equal(category.score, 1, `${category.title}: ${Math.round(category.score * 100)}, failing ${failed}`);
+    }
+  });
+});
