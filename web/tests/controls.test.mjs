@@ -356,7 +356,7 @@ test('a cancelled touch lets its control go: the ship stops', {timeout}, async (
     await page.keyboard.down('c');  // practice: the game lasts
     await tap(page, 'Start / pause');
     assert.ok(await waitFor(() => probe(page, 'onPlayfield'), (on) => on, 10000), 'playing');
-    await sleep(500);  // the ship faded in
+    await sleep(2000);  // the ship fades in
     const left = await controlBox(page, 'Left');
     const session = await page.createCDPSession();
     const middle = await probe(page, 'shipX');
@@ -371,7 +371,8 @@ test('a cancelled touch lets its control go: the ship stops', {timeout}, async (
     await sleep(500);
     const later = await probe(page, 'shipX');
     await page.keyboard.up('c');
-    assert.equal(later, stopped, 'the ship stays where the cancel left it');
+    // A pixel or two either way: what passes over the ship blurs its match.
+    assert.ok(Math.abs(later - stopped) <= 2, `the ship stays where the cancel left it (${stopped}, then ${later})`);
     assert.equal(await page.evaluate(() => window.tolvaneTouchHeld), 0, 'nothing is held');
   });
 });

@@ -91,12 +91,16 @@ for (const {name, arm} of withheld) {
       await page.goto(server.url);
       await waitForGame(page);
       await installProbes(page);
+      await page.keyboard.down('c');  // practice: the game lasts
       await hold(page, 'Enter');
       const playing = await waitFor(() => probe(page, 'likeness', 'background.png'), (l) => l > 0.9, 10000);
       assert.ok(playing > 0.9, `Enter plays (likeness ${playing})`);
+      await sleep(2000);  // the ship fades in
       const before = await probe(page, 'shipX');
       await hold(page, 'ArrowLeft', 400);
-      assert.ok(await probe(page, 'shipX') < before - 20, 'the left arrow moves the ship');
+      const after = await probe(page, 'shipX');
+      await page.keyboard.up('c');
+      assert.ok(after < before - 20, `the left arrow moves the ship (${before} to ${after})`);
       assert.doesNotMatch(await pageWords(page), /pad/i);
     });
   });
@@ -116,6 +120,7 @@ test('back and forward: the page comes back from the cache, paused, with its bes
     session.on('Page.backForwardCacheNotUsed', (event) =>
       notCached.push(...event.notRestoredExplanations.map((e) => e.reason)));
     await page.evaluate(() => { window.before = true; });
+    await page.keyboard.down('c');  // practice, let go by scorePoints
     await hold(page, 'Enter');
     const [, best] = await scorePoints(page, 1);
     assert.ok(best >= 1, `a best score to keep (${best})`);
@@ -186,6 +191,7 @@ for (const name of Object.keys(hostPages)) {
     await withBrowser(async (browser, problems) => {
       const {page, frame} = await embedded(browser, problems, name);
       await page.click('iframe');
+      await page.keyboard.down('c');  // practice, let go by scorePoints
       await hold(page, 'Enter');
       assert.ok(await onPlayfield(frame), 'Enter in the frame plays');
       await scorePoints(inFrame(page, frame), 1);
