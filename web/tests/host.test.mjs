@@ -9,7 +9,7 @@ import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import lighthouse from 'lighthouse';
 import {built, serve, sleep, hold, waitForGame, installProbes, withBrowser, startAt, probe, waitFor,
-  scorePoints, storedRecords, bestOf, pageWords} from './support.mjs';
+  scorePoints, bestOf, pageWords} from './support.mjs';
 
 const timeout = 180000;
 
