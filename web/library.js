@@ -23,6 +23,48 @@ mergeInto(LibraryManager.library, {
     return TOLVANE_SLEEP.ticks;
   },
 
+  // SDL_Init as library_sdl.js has it, without its `unload` listener: that
+  // event is deprecated and keeps the page out of the back-and-forward
+  // cache, and the game quits through none of SDL's events. The page saves
+  // at pagehide and visibilitychange instead (web/page/page.js).
+  SDL_Init__deps: ['$zeroMemory'],
+  SDL_Init__proxy: 'sync',
+  SDL_Init__sig: 'ii',
+  SDL_Init: function(initFlags) {
+    SDL.startTime = Date.now();
+    SDL.initFlags = initFlags;
+    if (!Module['doNotCaptureKeyboard']) {
+      var keyboardListeningElement = Module['keyboardListeningElement'] || document;
+      keyboardListeningElement.addEventListener('keydown', SDL.receiveEvent);
+      keyboardListeningElement.addEventListener('keyup', SDL.receiveEvent);
+      keyboardListeningElement.addEventListener('keypress', SDL.receiveEvent);
+      window.addEventListener('focus', SDL.receiveEvent);
+      window.addEventListener('blur', SDL.receiveEvent);
+      document.addEventListener('visibilitychange', SDL.receiveEvent);
+    }
+    SDL.keyboardState = _malloc(0x10000);
+    zeroMemory(SDL.keyboardState, 0x10000);
+    var types = SDL.DOMEventToSDLEvent;
+    types['keydown'] = 0x300;  // SDL_KEYDOWN
+    types['keyup'] = 0x301;  // SDL_KEYUP
+    types['keypress'] = 0x303;  // SDL_TEXTINPUT
+    types['mousedown'] = 0x401;  // SDL_MOUSEBUTTONDOWN
+    types['mouseup'] = 0x402;  // SDL_MOUSEBUTTONUP
+    types['mousemove'] = 0x400;  // SDL_MOUSEMOTION
+    types['wheel'] = 0x403;  // SDL_MOUSEWHEEL
+    types['touchstart'] = 0x700;  // SDL_FINGERDOWN
+    types['touchend'] = 0x701;  // SDL_FINGERUP
+    types['touchmove'] = 0x702;  // SDL_FINGERMOTION
+    types['resize'] = 0x7001;  // SDL_VIDEORESIZE
+    types['visibilitychange'] = 0x200;  // SDL_WINDOWEVENT
+    types['focus'] = 0x200;
+    types['blur'] = 0x200;
+    types['joystick_axis_motion'] = 0x600;  // SDL_JOYAXISMOTION
+    types['joystick_button_down'] = 0x603;  // SDL_JOYBUTTONDOWN
+    types['joystick_button_up'] = 0x604;  // SDL_JOYBUTTONUP
+    return 0;
+  },
+
   // SDL_Delay: yields to the browser (ASYNCIFY), and wakes `ms` later on
   // average. Browser timers fire late, by a millisecond and more under load,
   // which would slow the game below its desktop pace: each timer is set
@@ -297,23 +339,38 @@ mergeInto(LibraryManager.library, {
   // once at its start: the button of each control of pad.h in its order,
   // Start's place among them and the left stick's axis. The page's watch
   // for Start after the end reads the pads through Module.tolvanePadsHeld.
+  // The pads the browser gives, or none: a host's Permissions-Policy
+  // (gamepad=()) and a frame embedded without allow="gamepad" make
+  // getGamepads() throw, and some browsers return null. The page then
+  // plays by keys and touch.
+  $TOLVANE_GAMEPADS: function() {
+    try {
+      var pads = navigator.getGamepads ? navigator.getGamepads() : null;
+      return pads && typeof pads.length === 'number' ? pads : [];
+    } catch (e) {
+      return [];
+    }
+  },
+
+  tolvane_start_pads__deps: ['$TOLVANE_GAMEPADS'],
   tolvane_start_pads: function(buttons, count, start, stickX) {
     var standard = [];
     for (var c = 0; c < count; ++c) standard.push(HEAP32[(buttons >> 2) + c]);
     // The controls of pad.h held on any pad, as bits, and the stick pushed
     // furthest (-1 .. 1).
     Module.tolvanePadsHeld = function() {
-      var pads = navigator.getGamepads ? navigator.getGamepads() : [];
+      var pads = TOLVANE_GAMEPADS();
       var held = 0;
       var stick = 0;
       for (var p = 0; p < pads.length; ++p) {
         var pad = pads[p];
         if (!pad || pad.connected === false) continue;
+        var buttons = pad.buttons || [];
         for (var c = 0; c < standard.length; ++c) {
-          var button = pad.buttons[standard[c]];
+          var button = buttons[standard[c]];
           if (button && (button.pressed || button.value > 0.5)) held |= 1 << c;
         }
-        var x = pad.axes[stickX] || 0;
+        var x = Number((pad.axes || [])[stickX]) || 0;
         if (Math.abs(x) > Math.abs(stick)) stick = x;
       }
       return {held: held, stick: stick};

@@ -4,8 +4,10 @@ its type, gzip-compressed where the browser accepts it (all but the images,
 which are compressed already), revalidated at every visit, each with the
 Content-Security-Policy that the folder's index.html gives in its <meta>.
 A path the file system cannot take is not found (404) and a request line
-with a NUL is refused (400), never a traceback; a connection that sends
-nothing for 10 s is closed, and at most 32 are served at once.
+with a NUL is refused (400), never a traceback, and so is a file the server
+may not read (404); a connection whose request line and headers take more
+than 10 s in all is closed, and at most 32 are served at once. Compressed
+copies are made outside the lock, one per file, at most 64 MB of them.
     web/serve.py [--port N] FOLDER      (./play --web; the browser tests)
 Prints the address, in a line of its own, once it listens; --port 0 picks a free port. A port
 that is taken, or no port at all, is one line on standard error and status
@@ -14,9 +16,11 @@ that is taken, or no port at all, is one line on standard error and status
 import argparse
 import errno
 import gzip
+import io
 import re
 import sys
 import threading
+import time
 from http import HTTPStatus
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from pathlib import Path
@@ -32,6 +36,8 @@ STORED = {".png", ".webp"}
 IDLE_SECONDS = 10
 # Connections served at once; more wait to be accepted.
 CONNECTIONS = 32
+# The compressed copies kept, in bytes; a larger file is sent as it is.
+KEPT_BYTES = 64 << 20
 POLICY = re.compile(r'<meta http-equiv="Content-Security-Policy" content="([^"]*)"', re.I)
 CODING = re.compile(r"\s*([^;\s]+)\s*(?:;\s*q\s*=\s*([0-9.]+))?\s*$", re.I)
 
@@ -61,12 +67,16 @@ def wants_gzip(accepted):
 
 
 class Files:
-    """The folder's files, each read and compressed once until it changes."""
+    """The folder's files. Each compressed copy is made once, outside the
+    lock, so that other files are served meanwhile; only each file's
+    current version is kept, and at most KEPT_BYTES of copies in all (the
+    least recently sent go first)."""
 
     def __init__(self, folder):
         self.folder = folder.resolve()
         self.lock = threading.Lock()
-        self.kept = {}
+        self.kept = {}  # file: (version, compressed bytes), least recently sent first
+        self.making = {}  # file: the lock of the one thread compressing it
 
     def find(self, url_path):
         path = url_path.split("?", 1)[0].split("#", 1)[0]
@@ -84,28 +94,76 @@ class Files:
         """The page's own policy, from its <meta>: one text for every host."""
         page = self.folder / "index.html"
         try:
-            found = POLICY.search(self.body(page, False).decode("utf-8", "replace"))
+            found = POLICY.search(page.read_bytes().decode("utf-8", "replace"))
         except OSError:
             return None
         return found.group(1) if found else None
 
     def body(self, file, compressed):
+        """The file's bytes, gzipped when `compressed` and no larger than
+        the copies kept; (bytes, whether they are gzipped). Raises OSError
+        when the file cannot be read."""
         stat = file.stat()
-        key = (file, stat.st_mtime_ns, stat.st_size, compressed)
+        if not compressed or stat.st_size > KEPT_BYTES:
+            return file.read_bytes(), False
+        version = (stat.st_mtime_ns, stat.st_size)
         with self.lock:
-            if key not in self.kept:
-                data = file.read_bytes()
-                self.kept[key] = gzip.compress(data, 9, mtime=0) if compressed else data
-            return self.kept[key]
+            making = self.making.setdefault(file, threading.Lock())
+        # Those asking for the file while it is compressed wait for that copy.
+        with making:
+            with self.lock:
+                kept = self.kept.pop(file, None)
+                if kept and kept[0] == version:
+                    self.kept[file] = kept
+                    return kept[1], True
+            data = gzip.compress(file.read_bytes(), 9, mtime=0)
+            with self.lock:
+                self.kept[file] = (version, data)
+                total = sum(len(copy) for _, copy in self.kept.values())
+                while total > KEPT_BYTES:
+                    oldest = next(iter(self.kept))
+                    total -= len(self.kept.pop(oldest)[1])
+            return data, True
+
+
+class Deadline(io.RawIOBase):
+    """A connection's reading side that ends at `deadline` (time.monotonic()),
+    however the client spreads its bytes: each read waits only for what is
+    left, so that a client trickling a header every few seconds holds its
+    slot no longer than one that sends nothing."""
+
+    def __init__(self, connection, deadline):
+        super().__init__()
+        self.connection = connection
+        self.deadline = deadline
+
+    def readable(self):
+        return True
+
+    def readinto(self, buffer):
+        left = self.deadline - time.monotonic()
+        if left <= 0:
+            raise TimeoutError("the request took too long")
+        self.connection.settimeout(left)
+        return self.connection.recv_into(buffer)
 
 
 def handler_for(files):
     class Handler(BaseHTTPRequestHandler):
         timeout = IDLE_SECONDS
 
+        def setup(self):
+            super().setup()
+            # The request line and the headers, together, within the bound.
+            self.rfile.close()
+            self.rfile = io.BufferedReader(
+                Deadline(self.connection, time.monotonic() + IDLE_SECONDS))
+
         def parse_request(self):
             if not super().parse_request():
                 return False
+            # The request is in: each send of the answer gets the bound anew.
+            self.connection.settimeout(IDLE_SECONDS)
             # No file name holds a NUL, and the file system refuses one.
             if "\0" in self.requestline:
                 self.send_error(HTTPStatus.BAD_REQUEST, "NUL in the request line")
@@ -123,9 +181,13 @@ def handler_for(files):
             if file is None:
                 self.send_error(HTTPStatus.NOT_FOUND)
                 return
-            compressed = file.suffix not in STORED and wants_gzip(
+            wanted = file.suffix not in STORED and wants_gzip(
                 self.headers.get("Accept-Encoding", ""))
-            body = files.body(file, compressed)
+            try:
+                body, compressed = files.body(file, wanted)
+            except OSError:  # a file the server may not read, or gone since
+                self.send_error(HTTPStatus.NOT_FOUND)
+                return
             self.send_response(HTTPStatus.OK)
             self.send_header("Content-Type", TYPES.get(file.suffix, "application/octet-stream"))
             self.send_header("Content-Length", str(len(body)))

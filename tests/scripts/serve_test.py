@@ -1,18 +1,23 @@
 #!/usr/bin/env python3
 """web/serve.py as a hostile or careless client meets it: requests the file
-system cannot take, a NUL in the request line, compression refused through
-q-values, connections that stall, many at once. Each answer is a status,
-never a traceback on the player's terminal.
+system cannot take, a file it may not read, a NUL in the request line,
+compression refused through q-values, connections that stall or trickle
+their headers, many at once, a large file compressed while others wait, and
+the compressed copies it keeps. Each answer is a status, never a traceback
+on the player's terminal.
     serve_test.py      (CTest: Serve.*; from anywhere)
 """
 import gzip
 import importlib.util
 import os
+import select
 import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
+import tracemalloc
 import unittest
 from pathlib import Path
 
@@ -33,10 +38,18 @@ class Served(unittest.TestCase):
         cls.folder = tempfile.TemporaryDirectory(prefix="tolvane-serve-")
         (Path(cls.folder.name) / "index.html").write_text("the page\n")
         (Path(cls.folder.name) / "game.js").write_text(SCRIPT)
+        # A file the server may not read: root reads every file, so a root
+        # test run serves as nobody, with the system's Python (one under
+        # root's home is not nobody's to run).
+        (Path(cls.folder.name) / "secret.js").write_text(SCRIPT)
+        (Path(cls.folder.name) / "secret.js").chmod(0)
+        Path(cls.folder.name).chmod(0o755)
+        as_root = os.geteuid() == 0
         cls.stderr = tempfile.TemporaryFile()
         cls.server = subprocess.Popen(
-            [sys.executable, str(SERVE), "--port", "0", cls.folder.name],
-            stdout=subprocess.PIPE, stderr=cls.stderr, text=True)
+            ["/usr/bin/python3" if as_root else sys.executable, str(SERVE), "--port", "0",
+             cls.folder.name],
+            stdout=subprocess.PIPE, stderr=cls.stderr, text=True, user="nobody" if as_root else None)
         line = cls.server.stdout.readline()
         cls.port = int(line.split("http://127.0.0.1:")[1].split("/")[0])
 
@@ -90,6 +103,15 @@ class Served(unittest.TestCase):
         self.assertEqual((status, body), (200, b"the page\n"))
         self.assert_no_traceback()
 
+    def test_a_file_the_server_may_not_read_is_not_found(self):
+        for accepted in (b"", b"Accept-Encoding: gzip\r\n"):
+            with self.subTest(accepted):
+                status, _, _ = self.exchange(b"GET /secret.js HTTP/1.0\r\n" + accepted + b"\r\n")
+                self.assertEqual(status, 404)
+        status, _, body = self.exchange(b"GET /index.html HTTP/1.0\r\n\r\n")
+        self.assertEqual((status, body), (200, b"the page\n"))
+        self.assert_no_traceback()
+
     def test_compression_follows_the_q_values(self):
         cases = [
             ("gzip", True),
@@ -129,6 +151,76 @@ class Served(unittest.TestCase):
                 self.assertEqual(reply, b"", f"{what}: answered {reply!r}")
         self.assert_no_traceback()
 
+    def test_headers_trickled_in_hold_no_slot_past_the_bound(self):
+        module = serve_module()
+        idle, bound = module.IDLE_SECONDS, module.CONNECTIONS
+        # Every slot taken by a client that sends a header line every half
+        # bound, each read well within it.
+        trickling = []
+        for _ in range(bound):
+            connection = self.connect()
+            connection.sendall(b"GET /index.html HTTP/1.0\r\n")
+            trickling.append(connection)
+        started = time.monotonic()
+        closed_after = {}
+
+        def trickle():
+            next_header = started + idle / 2
+            while len(closed_after) < len(trickling) and time.monotonic() - started < idle * 3:
+                waiting = [c for c in trickling if c not in closed_after]
+                ready, _, _ = select.select(waiting, [], [], max(0, next_header - time.monotonic()))
+                for connection in ready:
+                    try:
+                        connection.recv(65536)
+                    except OSError:
+                        pass
+                    closed_after[connection] = time.monotonic() - started
+                if time.monotonic() >= next_header:
+                    next_header += idle / 2
+                    for connection in waiting:
+                        try:
+                            connection.sendall(b"X-Trickle: 1\r\n")
+                        except OSError:
+                            closed_after.setdefault(connection, time.monotonic() - started)
+
+        trickler = threading.Thread(target=trickle)
+        trickler.start()
+        try:
+            # A real request waits for a slot, and gets one.
+            connection = self.connect()
+            connection.settimeout(idle * 2.5)
+            connection.sendall(b"GET /index.html HTTP/1.0\r\n\r\n")
+            try:
+                reply = connection.recv(65536)
+            except TimeoutError:
+                reply = b""
+            self.assertTrue(reply.startswith(b"HTTP/1.0 200"), f"the real request got {reply[:40]!r}")
+        finally:
+            trickler.join()
+        self.assertEqual(len(closed_after), bound, "every trickling connection is closed")
+        self.assertLess(max(closed_after.values()), idle * 2, "within the bound, give or take")
+        self.assert_no_traceback()
+
+    def test_a_file_being_compressed_holds_up_no_other(self):
+        big = Path(self.folder.name) / "big.js"
+        big.write_bytes(os.urandom(60 << 20))  # seconds of gzip at level 9
+        self.addCleanup(big.unlink)
+        compressing = self.connect()
+        compressing.sendall(b"GET /big.js HTTP/1.0\r\nAccept-Encoding: gzip\r\n\r\n")
+        time.sleep(0.3)  # its compression under way
+        status, _, _ = self.exchange(b"GET /index.html HTTP/1.0\r\nAccept-Encoding: gzip\r\n\r\n")
+        self.assertEqual(status, 200)
+        compressing.setblocking(False)
+        try:
+            early = compressing.recv(1)
+        except BlockingIOError:
+            early = b""
+        self.assertEqual(early, b"", "index.html was answered only once big.js was compressed")
+        compressing.setblocking(True)
+        while compressing.recv(1 << 20):
+            pass
+        self.assert_no_traceback()
+
     def test_many_stalled_connections_hold_a_bounded_number_of_threads(self):
         bound = serve_module().CONNECTIONS
         stalled = []
@@ -147,6 +239,54 @@ class Served(unittest.TestCase):
         self.assertGreater(threads, 1)
         for connection in stalled:
             connection.close()
+
+
+class Kept(unittest.TestCase):
+    """The compressed copies the server keeps, counted in its own memory."""
+
+    def setUp(self):
+        self.serve = serve_module()
+        self.serve.KEPT_BYTES = 4 << 20  # a bound of a few test files
+        self.folder = tempfile.TemporaryDirectory(prefix="tolvane-kept-")
+        self.addCleanup(self.folder.cleanup)
+        self.files = self.serve.Files(Path(self.folder.name))
+        tracemalloc.start()
+        self.addCleanup(tracemalloc.stop)
+
+    def write(self, name, size):
+        file = Path(self.folder.name) / name
+        data = os.urandom(size)  # as large compressed as it is
+        file.write_bytes(data)
+        return file.resolve(), data
+
+    def held(self):
+        """The bytes held now, beyond what the test itself holds."""
+        return tracemalloc.get_traced_memory()[0]
+
+    def test_only_each_files_current_version_is_kept(self):
+        size = 1 << 20
+        start = self.held()
+        for version in range(6):
+            file, data = self.write("game.js", size + version)  # each its own size
+            body, compressed = self.files.body(file, True)
+            self.assertTrue(compressed)
+            self.assertEqual(gzip.decompress(body), data)
+            del data, body
+        self.assertLess(self.held() - start, 2 * size, "one compressed copy, of the current version")
+
+    def test_copies_are_kept_up_to_the_bound(self):
+        bound, size = self.serve.KEPT_BYTES, 1 << 20
+        start = self.held()
+        for i in range(3 * bound // size):
+            file, data = self.write(f"file{i}.js", size)
+            body, compressed = self.files.body(file, True)
+            self.assertTrue(compressed)
+            self.assertEqual(gzip.decompress(body), data)
+            del data, body
+        self.assertLess(self.held() - start, bound + 2 * size)
+        # A file larger than the bound goes as it is.
+        file, data = self.write("large.js", bound + 1)
+        self.assertEqual(self.files.body(file, True), (data, False))
 
 
 if __name__ == "__main__":

@@ -235,11 +235,12 @@ var tolvaneStore = (function() {
           return;
         }
         // A newer version of the page needs the store: it gets it, and this
-        // page's later saves say they could not be kept.
-        opened.onversionchange = function() {
+        // page's later saves say they could not be kept. A delete (no new
+        // version) is the page's data cleared: the next save opens it again.
+        opened.onversionchange = function(event) {
           opened.close();
-          db = null;
-          problem = REASONS.VersionError;
+          if (db === opened) db = null;
+          if (event.newVersion !== null) problem = REASONS.VersionError;
         };
         // Closed by the browser (the page's data cleared): the next save
         // opens it again.

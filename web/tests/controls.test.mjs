@@ -343,6 +343,40 @@ test('a phone plays by touch alone: Start / pause, Left and Right while firing, 
   });
 });
 
+// A touch the browser cancels (a system gesture, a call coming in) lets its
+// control go, as a lifted finger does: the ship stops.
+test('a cancelled touch lets its control go: the ship stops', {timeout}, async () => {
+  await withBrowser(async (browser, problems) => {
+    const page = await browser.newPage();
+    await page.setViewport(phone);
+    page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+    await page.goto(server.url);
+    await waitForGame(page);
+    await installMoreProbes(page);
+    await page.keyboard.down('c');  // practice: the game lasts
+    await tap(page, 'Start / pause');
+    assert.ok(await waitFor(() => probe(page, 'onPlayfield'), (on) => on, 10000), 'playing');
+    await sleep(2000);  // the ship fades in
+    const left = await controlBox(page, 'Left');
+    const session = await page.createCDPSession();
+    const middle = await probe(page, 'shipX');
+    await session.send('Input.dispatchTouchEvent', {type: 'touchStart',
+      touchPoints: [{x: left.x + left.w / 2, y: left.y + left.h / 2, id: 7}]});
+    await sleep(250);
+    const moved = await probe(page, 'shipX');
+    assert.ok(moved < middle - 10, `Left moves the ship (${middle} to ${moved})`);
+    await session.send('Input.dispatchTouchEvent', {type: 'touchCancel', touchPoints: []});
+    await sleep(100);
+    const stopped = await probe(page, 'shipX');
+    await sleep(500);
+    const later = await probe(page, 'shipX');
+    await page.keyboard.up('c');
+    // A pixel or two either way: what passes over the ship blurs its match.
+    assert.ok(Math.abs(later - stopped) <= 2, `the ship stays where the cancel left it (${stopped}, then ${later})`);
+    assert.equal(await page.evaluate(() => window.tolvaneTouchHeld), 0, 'nothing is held');
+  });
+});
+
 test('landscape: the controls keep off the score line; after Esc a tap starts again',
      {timeout}, async () => {
   await withBrowser(async (browser, problems) => {

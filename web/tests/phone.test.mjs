@@ -78,7 +78,13 @@ function brokenRules(b, view, insets) {
   const [left, right, fire, start] = labels.map((name) => b[name]);
   rule(apart(fire, start) >= 24, `Fire is ${apart(fire, start).toFixed(1)} px from Start / pause, at least 24`);
   if (view.width > view.height) {
-    rule(picture.h >= 0.9 * view.height, `the picture ${show(picture)} is at least 90 % of the height`);
+    // A tall phone's picture takes the height; on a wider screen (16:9, a
+    // tablet) the margins' two controls each leave it less, and it takes
+    // all the width between them.
+    const room = picture.x - Math.max(left.x + left.w, right.x + right.w);
+    rule(picture.h >= 0.9 * view.height || room <= 24,
+         `the picture ${show(picture)} is at least 90 % of the height, or ${room.toFixed(1)} px ` +
+         'from the left thumb\'s controls, at most 24');
     rule(!overlap(b.legend, picture), `the legend ${show(b.legend)} is not over the picture`);
     for (const [name, c] of [['Left', left], ['Right', right]]) {
       rule(c.x + c.w <= picture.x && centre(c).y > view.height / 2, `${name} is under the left thumb`);
@@ -100,11 +106,17 @@ function brokenRules(b, view, insets) {
 
 test('a phone\'s controls sit beside or below the picture, under the thumbs, inside the safe area',
      {timeout}, async () => {
+  // 16:9 phones held sideways, and a 4:3 tablet both ways, beside the tall phone.
+  const phone169 = [[640, 360], [667, 375], [568, 320]].map(([width, height]) => ({...sideways, width, height}));
+  const tablet = {width: 1024, height: 768, deviceScaleFactor: 2, isMobile: true, hasTouch: true};
   const cases = [
     {view: sideways, insets: {}},
     {view: sideways, insets: {left: 47, right: 47, bottom: 21}},
     {view: upright, insets: {}},
     {view: upright, insets: {top: 47, bottom: 34}},
+    ...phone169.map((view) => ({view, insets: {}})),
+    {view: tablet, insets: {}},
+    {view: turned(tablet), insets: {}},
   ];
   await withBrowser(async (browser, problems) => {
     for (const {view, insets} of cases) {

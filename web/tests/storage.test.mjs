@@ -135,19 +135,36 @@ for (const failure of failures) {
   });
 }
 
-test('the page\'s data cleared while it plays: the store is opened again for the save', {timeout}, async () => {
-  await withBrowser(async (browser, problems) => {
-    const page = await start(browser, problems);
+// The page's data cleared by the browser, or its database deleted by a
+// script of the page, while it plays.
+const clearings = [
+  {name: 'the browser clears the page\'s data', async clear(page) {
     const session = await page.createCDPSession();
     await session.send('Storage.clearDataForOrigin',
                        {origin: new URL(server.url).origin, storageTypes: 'indexeddb'});
-    await hold(page, 'Escape');
-    const said = await waitForMessage(page, /has ended/, 10000);
-    assert.match(said, /Your best score is saved\./);
-    assertSentence(said);
-    assert.equal((await storedRecords(page))[SETTINGS].text, '0\n1\n0\n');
+  }},
+  {name: 'indexedDB.deleteDatabase in the page', async clear(page) {
+    await page.evaluate(() => new Promise((resolve, reject) => {
+      const request = indexedDB.deleteDatabase('/data/config');
+      request.onsuccess = resolve;
+      request.onerror = () => reject(request.error);
+    }));
+  }},
+];
+
+for (const {name, clear} of clearings) {
+  test(`${name} while it plays: the store is opened again for the save`, {timeout}, async () => {
+    await withBrowser(async (browser, problems) => {
+      const page = await start(browser, problems);
+      await clear(page);
+      await hold(page, 'Escape');
+      const said = await waitForMessage(page, /has ended/, 10000);
+      assert.match(said, /Your best score is saved\./);
+      assertSentence(said);
+      assert.equal((await storedRecords(page))[SETTINGS].text, '0\n1\n0\n');
+    });
   });
-});
+}
 
 // Another tab holding the store open at an older version blocks it: the
 // game starts without it, as with no store at all.

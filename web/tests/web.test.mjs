@@ -113,6 +113,43 @@ test('the fade blends as the canvas does; a frame like the last is not handed ov
   });
 });
 
+// Each upload copies the frame only from its first difference with the
+// last: after every one, through the fade-in and in play, the canvas shows
+// the frame in memory, every pixel.
+test('after every upload the canvas is the frame composed in memory', {timeout}, async () => {
+  await withBrowser(async (browser, problems) => {
+    const page = await start(browser, problems);
+    await page.evaluate(() => {
+      window.uploads = {checked: 0, wrong: 0, first: null};
+      const put = CanvasRenderingContext2D.prototype.putImageData;
+      CanvasRenderingContext2D.prototype.putImageData = function(...args) {
+        const result = put.apply(this, args);
+        if (this.canvas.id !== 'canvas') return result;
+        const frame = SDL.surfaces[SDL.screen].tolvaneFrame;
+        const want = new Uint8Array(frame.buffer, frame.byteOffset, frame.length * 4);
+        const shown = this.getImageData(0, 0, this.canvas.width, this.canvas.height).data;
+        let wrong = -1;
+        for (let i = 0; i < want.length && wrong < 0; ++i) if (want[i] !== shown[i]) wrong = i;
+        ++uploads.checked;
+        if (wrong >= 0) {
+          ++uploads.wrong;
+          uploads.first = uploads.first || {frame: Module.tolvaneFrames, pixel: wrong >> 2};
+        }
+        return result;
+      };
+    });
+    await sleep(2000);  // the title fades in
+    await startPlaying(page);
+    await page.keyboard.down(' ');
+    for (const key of ['ArrowLeft', 'ArrowRight']) await hold(page, key, 500);
+    await page.keyboard.up(' ');
+    await page.keyboard.up('c');
+    const {checked, wrong, first} = await page.evaluate(() => window.uploads);
+    assert.ok(checked > 100, `uploads checked (${checked})`);
+    assert.equal(wrong, 0, `uploads that left the canvas unlike the frame (the first ${JSON.stringify(first)})`);
+  });
+});
+
 // The rules' pace, as on the desktop: a title frame lasts at least 55 ms
 // of the game's clock (its own 50 ms sleep and the frame's 5), a frame of
 // play at least 15, each a millisecond less at most in real time, as the
