@@ -4,7 +4,8 @@
 # folder under HOME or XDG_DATA_HOME, and again after the whole prefix has
 # moved (the link to the images follows); the launcher answers its options
 # without starting the game, and refuses a relative, empty or missing HOME
-# and anything but a link at data/art. Headless: SDL's dummy video driver,
+# and anything but a link at data/art; as root with a player's home, it
+# follows the player's links only to the player's folders. Headless: SDL's dummy video driver,
 # and SIGTERM, which the game takes as a request to quit, instead of Escape.
 # Usage: install_test.sh BUILD_DIR
 set -euo pipefail
@@ -204,4 +205,41 @@ for kind in file folder fifo; do
     esac
 done
 rm -rf "${player:?}/${art_folder:?}"
+
+# A run as root with a player's HOME or XDG_DATA_HOME, as a careless root
+# (or sudo without -H) starts it: a link of the player's on the way to the
+# settings is followed only to a folder of the player's, as the game follows
+# it; a link to root's own folder stops the launcher before it makes or
+# links anything there.
+if [ "$(id -u)" -eq 0 ]; then
+    chmod 755 "$work"  # the player runs the installed game too
+    nobody_home="$work/nobody"
+    victim="$work/victim"
+    # the link, under the player's data home; what it leads to
+    links_table="tolvane/data;$victim
+tolvane;$victim
+tolvane/data/config;$victim"
+    while IFS=';' read -r at target; do
+        rm -rf "$nobody_home" "$victim"
+        mkdir -p "$nobody_home/.local/share/$(dirname "$at")" "$victim"
+        ln -s "$target" "$nobody_home/.local/share/$at"
+        chown -hR nobody:nogroup "$nobody_home"
+        refuse "as root, $at a link to root's folder" \
+            "tolvane: $nobody_home/.local/share/$at is a link to $target, which belongs to another user; nothing was changed there, and the game was not started" \
+            HOME="$nobody_home"
+        [ -z "$(ls -A "$victim")" ] || fail "as root, $at a link to root's folder: made $(ls -A "$victim") there"
+    done <<<"$links_table"
+
+    # The player's own link to their own folder is followed.
+    rm -rf "$nobody_home" "$victim"
+    mkdir -p "$nobody_home/.local/share/tolvane" "$nobody_home/own"
+    ln -s "$nobody_home/own" "$nobody_home/.local/share/tolvane/data"
+    chown -hR nobody:nogroup "$nobody_home"
+    status=0
+    run_game "$work/moved" HOME="$nobody_home" || status=$?
+    [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "as root, data a link to the player's folder: status $status"; }
+    [ -f "$nobody_home/own/config/config.dat" ] || fail "as root, the settings were not saved through the player's link"
+else
+    echo "install test: the runs as root are left out (not root)"
+fi
 echo "install test: passed"
