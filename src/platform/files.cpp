@@ -141,6 +141,56 @@ FileRead LookAtFile(const std::string& path, size_t largest)
     return refused(found, largest);
 }
 
+// The link's end, resolved once, for OpenSmallFile to open without
+// following a link; any other name as it is.
+static bool endOfLink(const std::string& path, std::string& end, struct stat& found)
+{
+    end = path;
+    if (lstat(path.c_str(), &found) != 0) {
+        return false;
+    }
+    if (!S_ISLNK(found.st_mode)) {
+        return true;
+    }
+    std::error_code error;
+    end = std::filesystem::canonical(path, error).string();
+    if (error) {
+        errno = error.value();
+        return false;
+    }
+    return lstat(end.c_str(), &found) == 0;
+}
+
+int OpenSmallFile(const std::string& path, size_t largest, FileRead& found)
+{
+    std::string end;
+    struct stat seen;
+    if (!endOfLink(path, end, seen)) {
+        found = failedWith(errno);
+        return -1;
+    }
+    if (found = refused(seen, largest); found.status != FileRead::Read) {
+        return -1;
+    }
+    const int fd = RetryInterrupted([&] {
+        return open(end.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
+    });
+    if (fd < 0) {
+        found = failedWith(errno);
+        return -1;
+    }
+    if (fstat(fd, &seen) != 0) {
+        found = failedWith(errno);
+    } else {
+        found = refused(seen, largest);
+    }
+    if (found.status != FileRead::Read) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 namespace {
 
 // The walk to a file's place: how many links it has followed, and why it

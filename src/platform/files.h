@@ -25,6 +25,17 @@ FileRead ReadSmallFile(const std::string& path, size_t largest);
 // regular file of at most `largest` bytes. Follows links.
 FileRead LookAtFile(const std::string& path, size_t largest);
 
+// The file at `path` opened once to read, if it is a regular file of at
+// most `largest` bytes: its descriptor, which the caller closes, or -1 with
+// what was found there in `found`. For a library that reads a file it is
+// handed: no name is opened twice, so nothing swapped in at the name after
+// the look is read in its place. Looked at first, so that a FIFO or a
+// device is never opened on purpose; a link at the name is followed to its
+// end, which is looked at in turn and opened without following a link
+// there; the open never waits (a FIFO swapped in meanwhile), and what it
+// opened is looked at again through the descriptor.
+int OpenSmallFile(const std::string& path, size_t largest, FileRead& found);
+
 // A file's place for a save: its folder, held open, and its name there,
 // never a link. Whatever is renamed or linked on the way afterwards, every
 // call below that takes the place works in that very folder.
