@@ -554,6 +554,25 @@ static bool regularAt(int folder, const std::string& name, struct stat& found)
         && S_ISREG(found.st_mode);
 }
 
+static bool anotherOwnersHardLink(int folder, const struct stat& file)
+{
+    struct stat owner;
+    return file.st_nlink > 1 && fstat(folder, &owner) == 0 && owner.st_uid != file.st_uid;
+}
+
+bool IsAnotherOwnersHardLink(const FilePlace& place, const std::string& name)
+{
+    struct stat found;
+    return regularAt(place.folder, name, found) && anotherOwnersHardLink(place.folder, found);
+}
+
+// A file whose attributes a replacement may take: regular, and no other
+// owner's file that a player linked into the folder under this name.
+static bool attributesFrom(int folder, const std::string& name, struct stat& found)
+{
+    return regularAt(folder, name, found) && !anotherOwnersHardLink(folder, found);
+}
+
 // The bits, owner and group of `like`, else of the file replaced; a new file
 // gets NewFileMode(). Only root may give a file to another owner, and others
 // may still keep its group; where neither is allowed the file is the
@@ -562,7 +581,7 @@ static int takeAttributes(int fd, const FilePlace& place, const std::string& nam
                           const std::string& like)
 {
     struct stat from;
-    if (!regularAt(place.folder, like, from) && !regularAt(place.folder, name, from)) {
+    if (!attributesFrom(place.folder, like, from) && !attributesFrom(place.folder, name, from)) {
         return fchmod(fd, NewFileMode()) == 0 ? 0 : errno;
     }
     struct stat made;

@@ -67,6 +67,13 @@ void LeavePlace(FilePlace& place);
 // but never through a link.
 FileRead ReadPlacedFile(const FilePlace& place, const std::string& name, size_t largest);
 
+// Whether the file `name` of the place's folder has a name elsewhere too
+// and belongs to someone other than the folder's owner: another user's
+// file, hard-linked into a player's folder. A save must not replace it
+// (ReplaceFile would give the new file that user's owner and bits, and a
+// copy kept aside that user's bytes).
+bool IsAnotherOwnersHardLink(const FilePlace& place, const std::string& name);
+
 // Holds an exclusive lock on the place's folder until LeavePlace, so that
 // two processes replacing files there take turns. While another process
 // holds it, waits for up to `patienceMs` milliseconds, calling `onWait`
@@ -92,7 +99,8 @@ void RemoveStaleTemporaries(const FilePlace& place);
 // then renamed over the file and the folder synced. The new file gets the
 // permission bits, owner and group (where the process may set them) of the
 // regular file `like` of that folder when there is one, else of the file
-// it replaces; a new file gets the umask's bits. On failure the old file is
+// it replaces (never those of another owner's hard link, as
+// IsAnotherOwnersHardLink finds); a new file gets the umask's bits. On failure the old file is
 // untouched, the temporary file is removed, and `error` says why.
 // Interrupted calls are retried.
 bool ReplaceFile(const FilePlace& place, const std::string& name, const std::string& bytes,

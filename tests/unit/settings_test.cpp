@@ -771,6 +771,61 @@ TEST_F(SettingsFile, ARunAsRootKeepsTheFilesOwnerAndGroup)
     }
 }
 
+// A run as root in a player's folder where config.dat is a hard link to
+// another user's file (a damaged one, so that a save would keep its bytes
+// aside): that file is left as it was, as a link to it would be, and no new
+// file takes its owner or its bytes. A second name the player gave their
+// own file is no obstacle.
+TEST_F(SettingsFile, AHardLinkToAnotherUsersFileIsLeftAsItWas)
+{
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to own files for two other users";
+    }
+    const uid_t player = 65534;
+    const uid_t other = 12345;
+    const std::string before = "0\n1\n99\nsecret\n";
+    const struct {
+        const char* what;
+        uid_t owner;  // of the file with the two names
+        bool saved;
+    } cases[] = {
+        {"another user's file", other, false},
+        {"the player's own file", player, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder);
+        fs::create_directories(folder / "player");
+        ASSERT_EQ(chown((folder / "player").c_str(), player, player), 0);
+        const fs::path original = folder / "original";
+        std::ofstream(original, std::ios::binary) << before;
+        ASSERT_EQ(chmod(original.c_str(), 0640), 0);
+        ASSERT_EQ(chown(original.c_str(), c.owner, c.owner), 0);
+        const fs::path path = folder / "player/config.dat";
+        fs::create_hard_link(original, path);
+        const ChildSave result = loadAndSaveInChild(path, 7);
+        ASSERT_TRUE(result.finished) << "blocked, ran out of memory or crashed";
+        EXPECT_EQ(result.saved, c.saved) << result.error;
+        struct stat kept {};
+        ASSERT_EQ(stat(original.c_str(), &kept), 0);
+        EXPECT_EQ(kept.st_uid, c.owner);
+        EXPECT_EQ(kept.st_mode & 07777, 0640u);
+        EXPECT_EQ(contents(original), before);
+        if (c.saved) {
+            EXPECT_EQ(contents(path), "0\n1\n99\n");
+            struct stat saved {};
+            ASSERT_EQ(stat(path.c_str(), &saved), 0);
+            EXPECT_EQ(saved.st_uid, player);
+            EXPECT_EQ(contents(path.string() + ".bak"), before);
+        } else {
+            EXPECT_EQ(result.error,
+                      "it is a hard link to a file of another user, so it was left as it was");
+            EXPECT_TRUE(fs::equivalent(path, original));
+            EXPECT_TRUE(othersIn(folder / "player", {"config.dat"}).empty());
+        }
+    }
+}
+
 // Another program holds the folder's lock: the save waits for it, through
 // signals that interrupt the wait (caught here without SA_RESTART, harsher
 // than the game's own handlers, which ask for it), never writes meanwhile, and then keeps the
