@@ -191,6 +191,16 @@ int OpenSmallFile(const std::string& path, size_t largest, FileRead& found)
     return fd;
 }
 
+void GiveToFolderOwner(int folder, int made)
+{
+    struct stat owner;
+    struct stat found;
+    // Only another user's: a player's own file keeps the group it got.
+    if (fstat(folder, &owner) == 0 && fstat(made, &found) == 0 && found.st_uid != owner.st_uid) {
+        (void)!fchown(made, owner.st_uid, owner.st_gid);
+    }
+}
+
 namespace {
 
 // The walk to a file's place: how many links it has followed, and why it
@@ -284,11 +294,17 @@ int followFolderLink(int at, const std::string& name, const struct stat& link,
 int stepInto(int at, const std::string& name, std::filesystem::path& shown, bool make, Walk& walk)
 {
     int folder = openFolderAt(at, name);
-    if (folder < 0 && errno == ENOENT && make
-        && (mkdirat(at, name.c_str(), 0777) == 0 || errno == EEXIST)) {
-        folder = openFolderAt(at, name);
+    bool made = false;
+    if (folder < 0 && errno == ENOENT && make) {
+        made = mkdirat(at, name.c_str(), 0777) == 0;
+        if (made || errno == EEXIST) {
+            folder = openFolderAt(at, name);
+        }
     }
     if (folder >= 0) {
+        if (made) {
+            GiveToFolderOwner(at, folder);
+        }
         shown = (shown / name).lexically_normal();
         return folder;
     }
@@ -582,6 +598,7 @@ static int takeAttributes(int fd, const FilePlace& place, const std::string& nam
 {
     struct stat from;
     if (!attributesFrom(place.folder, like, from) && !attributesFrom(place.folder, name, from)) {
+        GiveToFolderOwner(place.folder, fd);
         return fchmod(fd, NewFileMode()) == 0 ? 0 : errno;
     }
     struct stat made;

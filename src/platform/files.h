@@ -36,6 +36,12 @@ FileRead LookAtFile(const std::string& path, size_t largest);
 // opened is looked at again through the descriptor.
 int OpenSmallFile(const std::string& path, size_t largest, FileRead& found);
 
+// Gives the file or folder just made, open as `made`, the owner and group
+// of the open folder it was made in, where the process may (a run as
+// root): what a root run makes in a player's folder is the player's, as
+// if they had made it, so they can change and remove it.
+void GiveToFolderOwner(int folder, int made);
+
 // A file's place for a save: its folder, held open, and its name there,
 // never a link. Whatever is renamed or linked on the way afterwards, every
 // call below that takes the place works in that very folder.
@@ -53,7 +59,8 @@ enum class Reach {
 
 // Reaches the file that replacing `path` must replace, making its missing
 // folders: the path is walked one name at a time from the working folder
-// (or the root), each folder opened without following a link. A link on
+// (or the root), each folder opened without following a link, and each one
+// made given to the owner of the folder it is in. A link on
 // the way, at a folder or at the file itself, is followed only to what the
 // link's own owner owns: a folder; a regular file, or none yet in a folder
 // of theirs. So a run as root never replaces someone else's file through a
@@ -100,7 +107,8 @@ void RemoveStaleTemporaries(const FilePlace& place);
 // permission bits, owner and group (where the process may set them) of the
 // regular file `like` of that folder when there is one, else of the file
 // it replaces (never those of another owner's hard link, as
-// IsAnotherOwnersHardLink finds); a new file gets the umask's bits. On failure the old file is
+// IsAnotherOwnersHardLink finds); a new file gets the umask's bits and
+// the folder's owner and group (GiveToFolderOwner). On failure the old file is
 // untouched, the temporary file is removed, and `error` says why.
 // Interrupted calls are retried.
 bool ReplaceFile(const FilePlace& place, const std::string& name, const std::string& bytes,

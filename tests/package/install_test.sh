@@ -210,7 +210,8 @@ rm -rf "${player:?}/${art_folder:?}"
 # (or sudo without -H) starts it: a link of the player's on the way to the
 # settings is followed only to a folder of the player's, as the game follows
 # it; a link to root's own folder stops the launcher before it makes or
-# links anything there.
+# links anything there. What it and the game make in the player's folder
+# is the player's, so that the player's own next start works.
 if [ "$(id -u)" -eq 0 ]; then
     chmod 755 "$work"  # the player runs the installed game too
     nobody_home="$work/nobody"
@@ -239,6 +240,23 @@ tolvane/data/config;$victim"
     run_game "$work/moved" HOME="$nobody_home" || status=$?
     [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "as root, data a link to the player's folder: status $status"; }
     [ -f "$nobody_home/own/config/config.dat" ] || fail "as root, the settings were not saved through the player's link"
+
+    # A fresh XDG_DATA_HOME of the player's, first run as root.
+    rm -rf "$nobody_home"
+    mkdir -p "$nobody_home/xdg"
+    chown -R nobody:nogroup "$nobody_home"
+    status=0
+    run_game "$work/moved" HOME="$nobody_home" XDG_DATA_HOME="$nobody_home/xdg" || status=$?
+    [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "as root in the player's XDG_DATA_HOME: status $status"; }
+    for made in tolvane tolvane/data "tolvane/$config_folder" "tolvane/$config_folder/config.dat" \
+        "tolvane/$art_folder"; do
+        [ "$(stat -c %U:%G "$nobody_home/xdg/$made")" = nobody:nogroup ] \
+            || fail "a run as root left $made $(stat -c %U:%G "$nobody_home/xdg/$made"), not the player's"
+    done
+    status=0
+    run_game "$work/moved" setpriv --reuid=nobody --regid=nogroup --clear-groups \
+        env HOME="$nobody_home" XDG_DATA_HOME="$nobody_home/xdg" || status=$?
+    [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "the player's start after root's: status $status"; }
 else
     echo "install test: the runs as root are left out (not root)"
 fi

@@ -771,6 +771,40 @@ TEST_F(SettingsFile, ARunAsRootKeepsTheFilesOwnerAndGroup)
     }
 }
 
+// A run as root in a player's fresh folder: the folders it makes on the way
+// and the new settings file are the player's, and the player's own next
+// run reads and saves them.
+TEST_F(SettingsFile, WhatARunAsRootMakesInAPlayersFolderIsThePlayers)
+{
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to make files for another user";
+    }
+    const uid_t player = 65534;
+    ASSERT_EQ(chown(folder.c_str(), player, player), 0);
+    const fs::path path = folder / "data/config/config.dat";
+    const ChildSave first = loadAndSaveInChild(path, 250);
+    ASSERT_TRUE(first.finished) << "blocked, ran out of memory or crashed";
+    ASSERT_TRUE(first.saved) << first.error;
+    for (const fs::path& made : {folder / "data", folder / "data/config", path}) {
+        struct stat found {};
+        ASSERT_EQ(stat(made.c_str(), &found), 0) << made;
+        EXPECT_EQ(found.st_uid, player) << made;
+        EXPECT_EQ(found.st_gid, player) << made;
+    }
+    const int status = inChild([&] {
+        if (setgid(player) != 0 || setuid(player) != 0) {
+            return false;
+        }
+        Game later;
+        loadSettingsFile(later, path.string());
+        later.highScore = 300;
+        std::string error;
+        return saveSettingsFile(later, path.string(), error) && fs::remove(path)
+            && fs::remove(folder / "data/config");
+    });
+    EXPECT_EQ(status, 0) << "the player could not save or remove what root made";
+}
+
 // A run as root in a player's folder where config.dat is a hard link to
 // another user's file (a damaged one, so that a save would keep its bytes
 // aside): that file is left as it was, as a link to it would be, and no new
