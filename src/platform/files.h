@@ -70,6 +70,12 @@ enum class Reach {
 Reach ReachFile(const std::string& path, FilePlace& place, std::string& error);
 void LeavePlace(FilePlace& place);
 
+// For tests alone: `pause` is called with a name on ReachFile's way between
+// each look at it and the next use of it, where another program could
+// replace it, so that a test can do so there on every run. nullptr (as in
+// the game) calls nothing.
+void SetWalkPause(void (*pause)(const std::string& name));
+
 // The file of that name in the place's folder, as ReadSmallFile reads it,
 // but never through a link.
 FileRead ReadPlacedFile(const FilePlace& place, const std::string& name, size_t largest);

@@ -232,8 +232,9 @@ TEST(Startup, ASettingsFileThatCannotBeWrittenIsReported)
     game.hold("Escape");
     EXPECT_EQ(game.waitForExit(), 1);
     const std::string err = game.standardError();
-    EXPECT_NE(err.find((kConfigFolder / "config.dat").string()), std::string::npos) << err;
-    EXPECT_NE(err.find("Not a directory"), std::string::npos) << err;
+    EXPECT_EQ(err,
+              "\nCan't save the settings to data/config/config.dat: data/config is a file, not a "
+              "folder.\n");
 }
 
 // The window's place and size on the screen, from xdotool.

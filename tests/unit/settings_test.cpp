@@ -19,6 +19,7 @@
 #include "child_output.h"
 #include "game/game.h"
 #include "game/settings.h"
+#include "platform/files.h"
 #include "settings_text.h"
 
 namespace {
@@ -657,6 +658,134 @@ TEST_F(SettingsFile, ALinkAtAFolderOnTheWayIsFollowedOnlyToAFolderOfItsOwner)
             EXPECT_TRUE(othersIn(at / "victim", {"config.dat", "config"}).empty());
             EXPECT_TRUE(othersIn(at / "victim/config", {"config.dat"}).empty());
         }
+    }
+}
+
+// The walk's pauses between a look at a name and its use, counted: at the
+// one numbered `swapAt` the case's swap runs, as another program's would.
+int walkPauses = 0;
+int swapAt = 0;
+std::function<void()> swapOnPause;
+
+void onWalkPause(const std::string&)
+{
+    if (++walkPauses == swapAt && swapOnPause) {
+        swapOnPause();
+    }
+}
+
+// Why a save could not reach or write its file names the folder and says
+// in words what was wrong: a link at data/config replaced by another
+// program at each point of the walk where that can happen (after the
+// failed open, before the link is read, after), a file where the folder
+// goes, and folders this user may not write in (the save runs as nobody
+// when the test runs as root, since permission bits mean nothing to root).
+TEST_F(SettingsFile, WhyTheFileCannotBeReachedNamesTheFolderInWords)
+{
+    const uid_t nobody = 65534;
+    const auto replaceByFolder = [](const fs::path& link) {
+        fs::remove(link);
+        fs::create_directory(link);
+    };
+    // Made beside it and renamed over it, as ln -sf does, so that the new
+    // link cannot take the old one's freed inode.
+    const auto replaceByLink = [](const fs::path& link) {
+        const fs::path beside = link.string() + ".new";
+        fs::create_symlink(link.parent_path().parent_path().parent_path() / "other", beside);
+        fs::rename(beside, link);
+    };
+    const struct {
+        const char* what;
+        int swapAt;  // 0: no swap
+        std::function<void(const fs::path&)> swap;
+        std::function<void(const fs::path&)> make;  // given data/config, before the save
+        bool asNobody;
+        const char* said;  // after the folder's path
+    } cases[] = {
+        {"a link replaced by a folder after the open",
+         1,
+         replaceByFolder,
+         nullptr,
+         false,
+         "/player/data/config was replaced by another program while it was being opened"},
+        {"a link replaced by a folder before it is read",
+         2,
+         replaceByFolder,
+         nullptr,
+         false,
+         "/player/data/config was replaced by another program while it was being followed, "
+         "so it was left as it was"},
+        {"a link replaced by another link after it is read",
+         3,
+         replaceByLink,
+         nullptr,
+         false,
+         "/player/data/config was replaced by another program while it was being followed, "
+         "so it was left as it was"},
+        {"a file at data/config",
+         0,
+         nullptr,
+         [](const fs::path& config) {
+             fs::remove(config);
+             std::ofstream(config) << "in the way";
+         },
+         false,
+         "/player/data/config is a file, not a folder"},
+        {"data read-only, data/config missing",
+         0,
+         nullptr,
+         [](const fs::path& config) {
+             fs::remove(config);
+             fs::permissions(config.parent_path(), fs::perms(0555));
+         },
+         true,
+         "/player/data/config cannot be made: FOLDER/player/data may not be written in by this "
+         "user (permission denied)"},
+        {"data/config read-only",
+         0,
+         nullptr,
+         [](const fs::path& config) {
+             fs::remove(config);
+             fs::create_directory(config);
+             fs::permissions(config, fs::perms(0555));
+         },
+         true,
+         "/player/data/config may not be written in by this user (permission denied)"},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path at = folder / std::to_string(index++);
+        const fs::path config = at / "player/data/config";
+        fs::create_directories(at / "player/data");
+        fs::create_directories(at / "own");
+        fs::create_directories(at / "other");
+        fs::create_symlink(at / "own", config);
+        if (c.make) {
+            c.make(config);
+        }
+        walkPauses = 0;
+        swapAt = c.swapAt;
+        swapOnPause = [&] { c.swap(config); };
+        SetWalkPause(onWalkPause);
+        const std::optional<std::string> error = OutputOfChild([&] {
+            if (c.asNobody && geteuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0)) {
+                return std::string("could not become nobody");
+            }
+            Game game;
+            std::string why;
+            return saveSettingsFile(game, (config / "config.dat").string(), why) ? "saved" : why;
+        });
+        SetWalkPause(nullptr);
+        ASSERT_TRUE(error.has_value()) << "blocked or crashed";
+        std::string said = at.string() + c.said;
+        if (const size_t mark = said.find("FOLDER"); mark != std::string::npos) {
+            said.replace(mark, 6, at.string());
+        }
+        EXPECT_EQ(*error, said);
+        EXPECT_TRUE(fs::is_empty(at / "own"));
+        EXPECT_TRUE(fs::is_empty(at / "other"));
+        fs::permissions(at / "player/data", fs::perms::owner_all);
     }
 }
 
