@@ -231,6 +231,31 @@ tolvane/data/config;$victim"
         [ -z "$(ls -A "$victim")" ] || fail "as root, $at a link to root's folder: made $(ls -A "$victim") there"
     done <<<"$links_table"
 
+    # The player's data folder swapped for a link to root's folder just
+    # after the launcher looked at it, by a stat that does so once (found
+    # first on PATH): the folder entered is not the one checked, and the
+    # launcher stops there.
+    rm -rf "$nobody_home" "$victim"
+    mkdir -p "$nobody_home/.local/share/tolvane/data" "$victim" "$work/shim"
+    chown -hR nobody:nogroup "$nobody_home"
+    cat >"$work/shim/stat" <<'SHIM'
+#!/bin/sh
+/usr/bin/stat "$@"
+status=$?
+for last; do :; done
+if [ "$last" = ./data ] && [ ! -e "$SWAP_DONE" ]; then
+    : >"$SWAP_DONE"
+    mv ./data ./data.gone && ln -s "$SWAP_TO" ./data
+fi
+exit "$status"
+SHIM
+    chmod +x "$work/shim/stat"
+    refuse "as root, data swapped for a link to root's folder after the look" \
+        "tolvane: $nobody_home/.local/share/tolvane/data was replaced while the launcher entered it; nothing was changed there, and the game was not started" \
+        HOME="$nobody_home" PATH="$work/shim:/usr/bin:/bin" SWAP_DONE="$work/swapped" SWAP_TO="$victim"
+    [ -e "$work/swapped" ] || fail "the shim's stat did not swap the data folder"
+    [ -z "$(ls -A "$victim")" ] || fail "data swapped for a link to root's folder: made $(ls -A "$victim") there"
+
     # The player's own link to their own folder is followed.
     rm -rf "$nobody_home" "$victim"
     mkdir -p "$nobody_home/.local/share/tolvane" "$nobody_home/own"
