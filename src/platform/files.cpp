@@ -670,9 +670,10 @@ static bool attributesFrom(int folder, const std::string& name, struct stat& fou
 }
 
 // The bits, owner and group of `like`, else of the file replaced; a new file
-// gets NewFileMode(). Only root may give a file to another owner, and others
-// may still keep its group; where neither is allowed the file is the
-// runner's, as any file it makes.
+// gets NewFileMode() and the folder's owner and group (GiveToFolderOwner).
+// Only root may give a file to another owner, and others may still keep its
+// group; where neither is allowed the file is the runner's, as any file it
+// makes.
 static int takeAttributes(int fd, const FilePlace& place, const std::string& name,
                           const std::string& like)
 {
