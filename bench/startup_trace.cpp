@@ -116,6 +116,14 @@ TTF_Font* TTF_OpenFont(const char* file, int size)
     return timed("TTF_OpenFont", f, file, size);
 }
 
+// The game hands SDL_ttf the font file it opened; timed as TTF_OpenFont,
+// the same step.
+TTF_Font* TTF_OpenFontRW(SDL_RWops* source, int freeSource, int size)
+{
+    static auto f = real<TTF_Font* (*)(SDL_RWops*, int, int)>("TTF_OpenFontRW");
+    return timed("TTF_OpenFont", f, source, freeSource, size);
+}
+
 FcBool FcConfigSubstitute(FcConfig* config, FcPattern* pattern, FcMatchKind kind)
 {
     static auto f = real<FcBool (*)(FcConfig*, FcPattern*, FcMatchKind)>("FcConfigSubstitute");

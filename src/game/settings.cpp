@@ -163,6 +163,10 @@ static bool keepAside(const FileRead& now, const FilePlace& place, std::string& 
 static bool replaceUnderLock(const Game& game, const FilePlace& place, std::string& error,
                              std::string* kept)
 {
+    if (IsAnotherOwnersHardLink(place, place.name)) {
+        error = std::string("it is a hard link to a file of another user") + kLeftAlone;
+        return false;
+    }
     const FileRead now = ReadPlacedFile(place, place.name, kLargestSettingsFile);
     if (now.status == FileRead::Unreadable) {
         error = std::string("it cannot be read (") + std::strerror(now.error) + ")" + kLeftAlone;

@@ -141,7 +141,122 @@ FileRead LookAtFile(const std::string& path, size_t largest)
     return refused(found, largest);
 }
 
+// The link's end, resolved once, for OpenSmallFile to open without
+// following a link; any other name as it is.
+static bool endOfLink(const std::string& path, std::string& end, struct stat& found)
+{
+    end = path;
+    if (lstat(path.c_str(), &found) != 0) {
+        return false;
+    }
+    if (!S_ISLNK(found.st_mode)) {
+        return true;
+    }
+    std::error_code error;
+    end = std::filesystem::canonical(path, error).string();
+    if (error) {
+        errno = error.value();
+        return false;
+    }
+    return lstat(end.c_str(), &found) == 0;
+}
+
+int OpenSmallFile(const std::string& path, size_t largest, FileRead& found)
+{
+    std::string end;
+    struct stat seen;
+    if (!endOfLink(path, end, seen)) {
+        found = failedWith(errno);
+        return -1;
+    }
+    if (found = refused(seen, largest); found.status != FileRead::Read) {
+        return -1;
+    }
+    const int fd = RetryInterrupted([&] {
+        return open(end.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
+    });
+    if (fd < 0) {
+        found = failedWith(errno);
+        return -1;
+    }
+    if (fstat(fd, &seen) != 0) {
+        found = failedWith(errno);
+    } else {
+        found = refused(seen, largest);
+    }
+    if (found.status != FileRead::Read) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void GiveToFolderOwner(int folder, int made)
+{
+    struct stat owner;
+    struct stat found;
+    // Only another user's: a player's own file keeps the group it got.
+    if (fstat(folder, &owner) == 0 && fstat(made, &found) == 0 && found.st_uid != owner.st_uid) {
+        (void)!fchown(made, owner.st_uid, owner.st_gid);
+    }
+}
+
+static void (*walkPause)(const std::string& name) = nullptr;
+
+void SetWalkPause(void (*pause)(const std::string& name))
+{
+    walkPause = pause;
+}
+
 namespace {
+
+void pauseAt(const std::string& name)
+{
+    if (walkPause != nullptr) {
+        walkPause(name);
+    }
+}
+
+// What stands at a name, in words.
+std::string kindWords(mode_t mode)
+{
+    return S_ISREG(mode) ? "a file" : kindOf(mode);
+}
+
+// Why `folder` could not be made or written in, in words, naming it.
+std::string cannotWrite(const std::string& folder, int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return folder + " may not be written in by this user (permission denied)";
+    case EROFS:
+        return folder + " is on a read-only file system";
+    case ENOSPC:
+        return "the disk of " + folder + " is full";
+    case EDQUOT:
+        return "this user's disk quota for " + folder + " is used up";
+    default:
+        return folder + " cannot be written in (" + std::strerror(error) + ")";
+    }
+}
+
+// Why the link `here` could not be followed, in words; `error` as
+// readLink left it.
+std::string cannotFollow(const std::string& here, int error)
+{
+    switch (error) {
+    case EINVAL:
+    case ESTALE:
+        return here + " was replaced by another program while it was being followed";
+    case ENAMETOOLONG:
+        return here + " is a link too long to follow";
+    case ELOOP:
+        return here + " leads through more links than the system follows";
+    default:
+        return here + " is a link that cannot be read (" + std::strerror(error) + ")";
+    }
+}
 
 // The walk to a file's place: how many links it has followed, and why it
 // stopped short.
@@ -178,13 +293,18 @@ bool readLink(int folder, const std::string& name, const struct stat& seen, std:
         return false;
     }
     std::vector<char> buffer(PATH_MAX);
+    pauseAt(name);
     const ssize_t length = readlinkat(folder, name.c_str(), buffer.data(), buffer.size());
+    pauseAt(name);
     struct stat again;
     if (length < 0 || fstatat(folder, name.c_str(), &again, AT_SYMLINK_NOFOLLOW) != 0) {
         return false;
     }
-    if (size_t(length) == buffer.size() || again.st_ino != seen.st_ino
-        || again.st_dev != seen.st_dev) {
+    if (size_t(length) == buffer.size()) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    if (again.st_ino != seen.st_ino || again.st_dev != seen.st_dev || again.st_uid != seen.st_uid) {
         errno = ESTALE;
         return false;
     }
@@ -203,8 +323,7 @@ int followFolderLink(int at, const std::string& name, const struct stat& link,
     const std::filesystem::path here = shown / name;
     std::string text;
     if (!readLink(at, name, link, text, walk)) {
-        refuse(walk,
-               here.string() + " is a link that cannot be followed (" + std::strerror(errno) + ")");
+        refuse(walk, cannotFollow(here.string(), errno));
         return -1;
     }
     std::filesystem::path there = shown;
@@ -229,26 +348,55 @@ int followFolderLink(int at, const std::string& name, const struct stat& link,
     return folder;
 }
 
+// Why the folder `here` could not be opened, in words: what stands there
+// if anything (`there`, `found`), else the system's reason.
+std::string cannotOpen(const std::string& here, int failure, bool there, const struct stat& found)
+{
+    if (there && !S_ISDIR(found.st_mode) && !S_ISLNK(found.st_mode)) {
+        return here + " is " + kindWords(found.st_mode) + ", not a folder";
+    }
+    if (there && (failure == ELOOP || failure == ENOTDIR)) {
+        return here + " was replaced by another program while it was being opened";
+    }
+    if (failure == EACCES || failure == EPERM) {
+        return here + " may not be opened by this user (permission denied)";
+    }
+    if (failure == ENOENT) {
+        return std::strerror(failure);
+    }
+    return here + " cannot be opened (" + std::strerror(failure) + ")";
+}
+
 // The folder `name` in `at`, made if missing and `make`, reached through
 // a link only by the owner's rule.
 int stepInto(int at, const std::string& name, std::filesystem::path& shown, bool make, Walk& walk)
 {
     int folder = openFolderAt(at, name);
-    if (folder < 0 && errno == ENOENT && make
-        && (mkdirat(at, name.c_str(), 0777) == 0 || errno == EEXIST)) {
+    bool made = false;
+    if (folder < 0 && errno == ENOENT && make) {
+        made = mkdirat(at, name.c_str(), 0777) == 0;
+        if (!made && errno != EEXIST) {
+            walk.error = (shown / name).lexically_normal().string()
+                + " cannot be made: " + cannotWrite(shown.lexically_normal().string(), errno);
+            return -1;
+        }
         folder = openFolderAt(at, name);
     }
     if (folder >= 0) {
+        if (made) {
+            GiveToFolderOwner(at, folder);
+        }
         shown = (shown / name).lexically_normal();
         return folder;
     }
     const int failure = errno;
-    struct stat link;
-    if ((failure == ELOOP || failure == ENOTDIR)
-        && fstatat(at, name.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode)) {
-        return followFolderLink(at, name, link, shown, walk);
+    pauseAt(name);
+    struct stat found;
+    const bool there = fstatat(at, name.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0;
+    if ((failure == ELOOP || failure == ENOTDIR) && there && S_ISLNK(found.st_mode)) {
+        return followFolderLink(at, name, found, shown, walk);
     }
-    walk.error = std::strerror(failure);
+    walk.error = cannotOpen((shown / name).lexically_normal().string(), failure, there, found);
     return -1;
 }
 
@@ -306,9 +454,7 @@ bool stepAlongLink(FilePlace& place, const struct stat& link, Walk& walk)
 {
     std::string text;
     if (!readLink(place.folder, place.name, link, text, walk)) {
-        return refuse(walk,
-                      "it is a link that cannot be followed (" + std::string(std::strerror(errno))
-                          + ")");
+        return refuse(walk, cannotFollow("it", errno));
     }
     const std::filesystem::path target = text;
     std::filesystem::path shown = std::filesystem::path(place.path).parent_path();
@@ -504,15 +650,36 @@ static bool regularAt(int folder, const std::string& name, struct stat& found)
         && S_ISREG(found.st_mode);
 }
 
+static bool anotherOwnersHardLink(int folder, const struct stat& file)
+{
+    struct stat owner;
+    return file.st_nlink > 1 && fstat(folder, &owner) == 0 && owner.st_uid != file.st_uid;
+}
+
+bool IsAnotherOwnersHardLink(const FilePlace& place, const std::string& name)
+{
+    struct stat found;
+    return regularAt(place.folder, name, found) && anotherOwnersHardLink(place.folder, found);
+}
+
+// A file whose attributes a replacement may take: regular, and no other
+// owner's file that a player linked into the folder under this name.
+static bool attributesFrom(int folder, const std::string& name, struct stat& found)
+{
+    return regularAt(folder, name, found) && !anotherOwnersHardLink(folder, found);
+}
+
 // The bits, owner and group of `like`, else of the file replaced; a new file
-// gets NewFileMode(). Only root may give a file to another owner, and others
-// may still keep its group; where neither is allowed the file is the
-// runner's, as any file it makes.
+// gets NewFileMode() and the folder's owner and group (GiveToFolderOwner).
+// Only root may give a file to another owner, and others may still keep its
+// group; where neither is allowed the file is the runner's, as any file it
+// makes.
 static int takeAttributes(int fd, const FilePlace& place, const std::string& name,
                           const std::string& like)
 {
     struct stat from;
-    if (!regularAt(place.folder, like, from) && !regularAt(place.folder, name, from)) {
+    if (!attributesFrom(place.folder, like, from) && !attributesFrom(place.folder, name, from)) {
+        GiveToFolderOwner(place.folder, fd);
         return fchmod(fd, NewFileMode()) == 0 ? 0 : errno;
     }
     struct stat made;
@@ -570,7 +737,10 @@ static bool renameAndSync(const FilePlace& place, const std::string& from, const
     if (RetryInterrupted(
             [&] { return renameat(place.folder, from.c_str(), place.folder, to.c_str()); })
         != 0) {
-        error = std::strerror(errno);
+        const std::string folder = folderOf(place.path);
+        error = errno == EISDIR || errno == ENOTEMPTY || errno == EEXIST
+            ? (std::filesystem::path(folder) / to).string() + " is a folder"
+            : cannotWrite(folder, errno);
         return false;
     }
     if (const int synced = SyncFolder(place.folder); synced != 0) {
@@ -585,7 +755,7 @@ bool ReplaceFile(const FilePlace& place, const std::string& name, const std::str
 {
     std::string temporary;
     if (const int failure = writeTemporary(place, name, bytes, like, temporary); failure != 0) {
-        error = std::strerror(failure);
+        error = cannotWrite(folderOf(place.path), failure);
     } else if (renameAndSync(place, temporary, name, error)) {
         return true;
     }

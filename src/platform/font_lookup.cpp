@@ -1,7 +1,11 @@
-// Finding an installed font file through fontconfig.
+// Finding an installed font file through fontconfig, and opening one.
 #include "platform/font_lookup.h"
 
+#include "platform/files.h"
+
+#include <cstdio>
 #include <fontconfig/fontconfig.h>
+#include <unistd.h>
 
 std::string FindFontFile(const char* name)
 {
@@ -27,4 +31,28 @@ std::string FindFontFile(const char* name)
     // show up as memory held until exit.
     FcFini();
     return file;
+}
+
+// SDL_ttf's TTF_OpenFont would open the name again, after the look, and
+// might meet a FIFO swapped in there; it is handed the file opened and
+// checked instead, which it keeps and reads as it draws and closes with
+// the font.
+TTF_Font* OpenFontFile(const std::string& path, int size, size_t largest)
+{
+    FileRead found;
+    const int fd = path.empty() ? -1 : OpenSmallFile(path, largest, found);
+    if (fd < 0) {
+        return nullptr;
+    }
+    FILE* file = fdopen(fd, "rb");
+    if (file == nullptr) {
+        close(fd);
+        return nullptr;
+    }
+    SDL_RWops* source = SDL_RWFromFP(file, 1);
+    if (source == nullptr) {
+        std::fclose(file);
+        return nullptr;
+    }
+    return TTF_OpenFontRW(source, 1, size);
 }

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "crafted_images.h"
+#include "game/font.h"
+#include "platform/font_lookup.h"
 #include "harness.h"
 #include "settings_text.h"
 
@@ -230,8 +232,9 @@ TEST(Startup, ASettingsFileThatCannotBeWrittenIsReported)
     game.hold("Escape");
     EXPECT_EQ(game.waitForExit(), 1);
     const std::string err = game.standardError();
-    EXPECT_NE(err.find((kConfigFolder / "config.dat").string()), std::string::npos) << err;
-    EXPECT_NE(err.find("Not a directory"), std::string::npos) << err;
+    EXPECT_EQ(err,
+              "\nCan't save the settings to data/config/config.dat: data/config is a file, not a "
+              "folder.\n");
 }
 
 // The window's place and size on the screen, from xdotool.
@@ -579,6 +582,29 @@ TEST(Startup, AFontPathThatIsNotASmallRegularFileFallsBackToFontconfig)
         EXPECT_EQ(game.standardError(), "");
         EXPECT_EQ(sandbox.readSettings(), "0\n1\n0\n");
     }
+}
+
+// A font at the font's path, swapped for a FIFO right after the game looks
+// at it (the preloaded font_swap does so on every run): the file the game
+// opened is the one it checks, so the FIFO is never waited on, and the
+// start goes on with the face fontconfig matches.
+TEST(Startup, AFontSwappedForAFifoAfterItsLookIsNeverWaitedOn)
+{
+    Sandbox sandbox;
+    const fs::path fonts = sandbox.root() / "c:/windows/fonts";
+    fs::create_directories(fonts);
+    fs::copy_file(FindFontFile(kFontFallbackPattern), fonts / "COURBD.TTF");
+    ASSERT_EQ(mkfifo((fonts / "swapped-in").c_str(), 0600), 0);
+    GameRun game(sandbox,
+                 GameRun::Env{{"LD_PRELOAD", TOLVANE_FONT_SWAP},
+                              {"FONT_SWAP_PATH", kFontPath},
+                              {"FONT_SWAP_WITH", (fonts / "swapped-in").string()}});
+    ASSERT_FALSE(game.waitForWindow().empty()) << game.standardError();
+    game.hold("Escape");
+    EXPECT_EQ(game.waitForExit(5s), 0) << "held up by the FIFO";
+    EXPECT_TRUE(fs::is_fifo(fonts / "COURBD.TTF")) << "the FIFO was not swapped in";
+    EXPECT_EQ(game.standardError(), "");
+    EXPECT_EQ(sandbox.readSettings(), "0\n1\n0\n");
 }
 
 // An image that is not a small regular PNG file ends the start with its

@@ -4,7 +4,8 @@
 # folder under HOME or XDG_DATA_HOME, and again after the whole prefix has
 # moved (the link to the images follows); the launcher answers its options
 # without starting the game, and refuses a relative, empty or missing HOME
-# and anything but a link at data/art. Headless: SDL's dummy video driver,
+# and anything but a link at data/art; as root with a player's home, it
+# follows the player's links only to the player's folders. Headless: SDL's dummy video driver,
 # and SIGTERM, which the game takes as a request to quit, instead of Escape.
 # Usage: install_test.sh BUILD_DIR
 set -euo pipefail
@@ -204,4 +205,84 @@ for kind in file folder fifo; do
     esac
 done
 rm -rf "${player:?}/${art_folder:?}"
+
+# A run as root with a player's HOME or XDG_DATA_HOME, as a careless root
+# (or sudo without -H) starts it: a link of the player's on the way to the
+# settings is followed only to a folder of the player's, as the game follows
+# it; a link to root's own folder stops the launcher before it makes or
+# links anything there. What it and the game make in the player's folder
+# is the player's, so that the player's own next start works.
+if [ "$(id -u)" -eq 0 ]; then
+    chmod 755 "$work"  # the player runs the installed game too
+    nobody_home="$work/nobody"
+    victim="$work/victim"
+    # the link, under the player's data home; what it leads to
+    links_table="tolvane/data;$victim
+tolvane;$victim
+tolvane/data/config;$victim"
+    while IFS=';' read -r at target; do
+        rm -rf "$nobody_home" "$victim"
+        mkdir -p "$nobody_home/.local/share/$(dirname "$at")" "$victim"
+        ln -s "$target" "$nobody_home/.local/share/$at"
+        chown -hR nobody:nogroup "$nobody_home"
+        refuse "as root, $at a link to root's folder" \
+            "tolvane: $nobody_home/.local/share/$at is a link to $target, which belongs to another user; nothing was changed there, and the game was not started" \
+            HOME="$nobody_home"
+        [ -z "$(ls -A "$victim")" ] || fail "as root, $at a link to root's folder: made $(ls -A "$victim") there"
+    done <<<"$links_table"
+
+    # The player's data folder swapped for a link to root's folder just
+    # after the launcher looked at it, by a stat that does so once (found
+    # first on PATH): the folder entered is not the one checked, and the
+    # launcher stops there.
+    rm -rf "$nobody_home" "$victim"
+    mkdir -p "$nobody_home/.local/share/tolvane/data" "$victim" "$work/shim"
+    chown -hR nobody:nogroup "$nobody_home"
+    cat >"$work/shim/stat" <<'SHIM'
+#!/bin/sh
+/usr/bin/stat "$@"
+status=$?
+for last; do :; done
+if [ "$last" = ./data ] && [ ! -e "$SWAP_DONE" ]; then
+    : >"$SWAP_DONE"
+    mv ./data ./data.gone && ln -s "$SWAP_TO" ./data
+fi
+exit "$status"
+SHIM
+    chmod +x "$work/shim/stat"
+    refuse "as root, data swapped for a link to root's folder after the look" \
+        "tolvane: $nobody_home/.local/share/tolvane/data was replaced while the launcher entered it; nothing was changed there, and the game was not started" \
+        HOME="$nobody_home" PATH="$work/shim:/usr/bin:/bin" SWAP_DONE="$work/swapped" SWAP_TO="$victim"
+    [ -e "$work/swapped" ] || fail "the shim's stat did not swap the data folder"
+    [ -z "$(ls -A "$victim")" ] || fail "data swapped for a link to root's folder: made $(ls -A "$victim") there"
+
+    # The player's own link to their own folder is followed.
+    rm -rf "$nobody_home" "$victim"
+    mkdir -p "$nobody_home/.local/share/tolvane" "$nobody_home/own"
+    ln -s "$nobody_home/own" "$nobody_home/.local/share/tolvane/data"
+    chown -hR nobody:nogroup "$nobody_home"
+    status=0
+    run_game "$work/moved" HOME="$nobody_home" || status=$?
+    [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "as root, data a link to the player's folder: status $status"; }
+    [ -f "$nobody_home/own/config/config.dat" ] || fail "as root, the settings were not saved through the player's link"
+
+    # A fresh XDG_DATA_HOME of the player's, first run as root.
+    rm -rf "$nobody_home"
+    mkdir -p "$nobody_home/xdg"
+    chown -R nobody:nogroup "$nobody_home"
+    status=0
+    run_game "$work/moved" HOME="$nobody_home" XDG_DATA_HOME="$nobody_home/xdg" || status=$?
+    [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "as root in the player's XDG_DATA_HOME: status $status"; }
+    for made in tolvane tolvane/data "tolvane/$config_folder" "tolvane/$config_folder/config.dat" \
+        "tolvane/$art_folder"; do
+        [ "$(stat -c %U:%G "$nobody_home/xdg/$made")" = nobody:nogroup ] \
+            || fail "a run as root left $made $(stat -c %U:%G "$nobody_home/xdg/$made"), not the player's"
+    done
+    status=0
+    run_game "$work/moved" setpriv --reuid=nobody --regid=nogroup --clear-groups \
+        env HOME="$nobody_home" XDG_DATA_HOME="$nobody_home/xdg" || status=$?
+    [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "the player's start after root's: status $status"; }
+else
+    echo "install test: the runs as root are left out (not root)"
+fi
 echo "install test: passed"

@@ -19,6 +19,7 @@
 #include "child_output.h"
 #include "game/game.h"
 #include "game/settings.h"
+#include "platform/files.h"
 #include "settings_text.h"
 
 namespace {
@@ -660,6 +661,134 @@ TEST_F(SettingsFile, ALinkAtAFolderOnTheWayIsFollowedOnlyToAFolderOfItsOwner)
     }
 }
 
+// The walk's pauses between a look at a name and its use, counted: at the
+// one numbered `swapAt` the case's swap runs, as another program's would.
+int walkPauses = 0;
+int swapAt = 0;
+std::function<void()> swapOnPause;
+
+void onWalkPause(const std::string&)
+{
+    if (++walkPauses == swapAt && swapOnPause) {
+        swapOnPause();
+    }
+}
+
+// Why a save could not reach or write its file names the folder and says
+// in words what was wrong: a link at data/config replaced by another
+// program at each point of the walk where that can happen (after the
+// failed open, before the link is read, after), a file where the folder
+// goes, and folders this user may not write in (the save runs as nobody
+// when the test runs as root, since permission bits mean nothing to root).
+TEST_F(SettingsFile, WhyTheFileCannotBeReachedNamesTheFolderInWords)
+{
+    const uid_t nobody = 65534;
+    const auto replaceByFolder = [](const fs::path& link) {
+        fs::remove(link);
+        fs::create_directory(link);
+    };
+    // Made beside it and renamed over it, as ln -sf does, so that the new
+    // link cannot take the old one's freed inode.
+    const auto replaceByLink = [](const fs::path& link) {
+        const fs::path beside = link.string() + ".new";
+        fs::create_symlink(link.parent_path().parent_path().parent_path() / "other", beside);
+        fs::rename(beside, link);
+    };
+    const struct {
+        const char* what;
+        int swapAt;  // 0: no swap
+        std::function<void(const fs::path&)> swap;
+        std::function<void(const fs::path&)> make;  // given data/config, before the save
+        bool asNobody;
+        const char* said;  // after the folder's path
+    } cases[] = {
+        {"a link replaced by a folder after the open",
+         1,
+         replaceByFolder,
+         nullptr,
+         false,
+         "/player/data/config was replaced by another program while it was being opened"},
+        {"a link replaced by a folder before it is read",
+         2,
+         replaceByFolder,
+         nullptr,
+         false,
+         "/player/data/config was replaced by another program while it was being followed, "
+         "so it was left as it was"},
+        {"a link replaced by another link after it is read",
+         3,
+         replaceByLink,
+         nullptr,
+         false,
+         "/player/data/config was replaced by another program while it was being followed, "
+         "so it was left as it was"},
+        {"a file at data/config",
+         0,
+         nullptr,
+         [](const fs::path& config) {
+             fs::remove(config);
+             std::ofstream(config) << "in the way";
+         },
+         false,
+         "/player/data/config is a file, not a folder"},
+        {"data read-only, data/config missing",
+         0,
+         nullptr,
+         [](const fs::path& config) {
+             fs::remove(config);
+             fs::permissions(config.parent_path(), fs::perms(0555));
+         },
+         true,
+         "/player/data/config cannot be made: FOLDER/player/data may not be written in by this "
+         "user (permission denied)"},
+        {"data/config read-only",
+         0,
+         nullptr,
+         [](const fs::path& config) {
+             fs::remove(config);
+             fs::create_directory(config);
+             fs::permissions(config, fs::perms(0555));
+         },
+         true,
+         "/player/data/config may not be written in by this user (permission denied)"},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path at = folder / std::to_string(index++);
+        const fs::path config = at / "player/data/config";
+        fs::create_directories(at / "player/data");
+        fs::create_directories(at / "own");
+        fs::create_directories(at / "other");
+        fs::create_symlink(at / "own", config);
+        if (c.make) {
+            c.make(config);
+        }
+        walkPauses = 0;
+        swapAt = c.swapAt;
+        swapOnPause = [&] { c.swap(config); };
+        SetWalkPause(onWalkPause);
+        const std::optional<std::string> error = OutputOfChild([&] {
+            if (c.asNobody && geteuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0)) {
+                return std::string("could not become nobody");
+            }
+            Game game;
+            std::string why;
+            return saveSettingsFile(game, (config / "config.dat").string(), why) ? "saved" : why;
+        });
+        SetWalkPause(nullptr);
+        ASSERT_TRUE(error.has_value()) << "blocked or crashed";
+        std::string said = at.string() + c.said;
+        if (const size_t mark = said.find("FOLDER"); mark != std::string::npos) {
+            said.replace(mark, 6, at.string());
+        }
+        EXPECT_EQ(*error, said);
+        EXPECT_TRUE(fs::is_empty(at / "own"));
+        EXPECT_TRUE(fs::is_empty(at / "other"));
+        fs::permissions(at / "player/data", fs::perms::owner_all);
+    }
+}
+
 // A save killed mid-write leaves its temporary file; the next save removes
 // it, and nothing but the game's own names and regular files: a player's
 // own files beside the settings stay, whatever they are called.
@@ -768,6 +897,95 @@ TEST_F(SettingsFile, ARunAsRootKeepsTheFilesOwnerAndGroup)
                 && saveSettingsFile(later, path.string(), laterError);
         });
         EXPECT_EQ(status, 0) << "the player's next run could not read or save the file";
+    }
+}
+
+// A run as root in a player's fresh folder: the folders it makes on the way
+// and the new settings file are the player's, and the player's own next
+// run reads and saves them.
+TEST_F(SettingsFile, WhatARunAsRootMakesInAPlayersFolderIsThePlayers)
+{
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to make files for another user";
+    }
+    const uid_t player = 65534;
+    ASSERT_EQ(chown(folder.c_str(), player, player), 0);
+    const fs::path path = folder / "data/config/config.dat";
+    const ChildSave first = loadAndSaveInChild(path, 250);
+    ASSERT_TRUE(first.finished) << "blocked, ran out of memory or crashed";
+    ASSERT_TRUE(first.saved) << first.error;
+    for (const fs::path& made : {folder / "data", folder / "data/config", path}) {
+        struct stat found {};
+        ASSERT_EQ(stat(made.c_str(), &found), 0) << made;
+        EXPECT_EQ(found.st_uid, player) << made;
+        EXPECT_EQ(found.st_gid, player) << made;
+    }
+    const int status = inChild([&] {
+        if (setgid(player) != 0 || setuid(player) != 0) {
+            return false;
+        }
+        Game later;
+        loadSettingsFile(later, path.string());
+        later.highScore = 300;
+        std::string error;
+        return saveSettingsFile(later, path.string(), error) && fs::remove(path)
+            && fs::remove(folder / "data/config");
+    });
+    EXPECT_EQ(status, 0) << "the player could not save or remove what root made";
+}
+
+// A run as root in a player's folder where config.dat is a hard link to
+// another user's file (a damaged one, so that a save would keep its bytes
+// aside): that file is left as it was, as a link to it would be, and no new
+// file takes its owner or its bytes. A second name the player gave their
+// own file is no obstacle.
+TEST_F(SettingsFile, AHardLinkToAnotherUsersFileIsLeftAsItWas)
+{
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to own files for two other users";
+    }
+    const uid_t player = 65534;
+    const uid_t other = 12345;
+    const std::string before = "0\n1\n99\nsecret\n";
+    const struct {
+        const char* what;
+        uid_t owner;  // of the file with the two names
+        bool saved;
+    } cases[] = {
+        {"another user's file", other, false},
+        {"the player's own file", player, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder);
+        fs::create_directories(folder / "player");
+        ASSERT_EQ(chown((folder / "player").c_str(), player, player), 0);
+        const fs::path original = folder / "original";
+        std::ofstream(original, std::ios::binary) << before;
+        ASSERT_EQ(chmod(original.c_str(), 0640), 0);
+        ASSERT_EQ(chown(original.c_str(), c.owner, c.owner), 0);
+        const fs::path path = folder / "player/config.dat";
+        fs::create_hard_link(original, path);
+        const ChildSave result = loadAndSaveInChild(path, 7);
+        ASSERT_TRUE(result.finished) << "blocked, ran out of memory or crashed";
+        EXPECT_EQ(result.saved, c.saved) << result.error;
+        struct stat kept {};
+        ASSERT_EQ(stat(original.c_str(), &kept), 0);
+        EXPECT_EQ(kept.st_uid, c.owner);
+        EXPECT_EQ(kept.st_mode & 07777, 0640u);
+        EXPECT_EQ(contents(original), before);
+        if (c.saved) {
+            EXPECT_EQ(contents(path), "0\n1\n99\n");
+            struct stat saved {};
+            ASSERT_EQ(stat(path.c_str(), &saved), 0);
+            EXPECT_EQ(saved.st_uid, player);
+            EXPECT_EQ(contents(path.string() + ".bak"), before);
+        } else {
+            EXPECT_EQ(result.error,
+                      "it is a hard link to a file of another user, so it was left as it was");
+            EXPECT_TRUE(fs::equivalent(path, original));
+            EXPECT_TRUE(othersIn(folder / "player", {"config.dat"}).empty());
+        }
     }
 }
 
