@@ -183,7 +183,9 @@ step debootstrap make_root
 step play first_play
 grep -E '^\./play printed' "$logs/play.log" | tee -a "$summary"
 step test as_player ./test
-grep -E '^(package check|browser tests|Quick loop|Left out)' "$logs/test.log" | tail -n 5 \
+# ./test's own account: each part's time, the installs', and what the
+# package check left out on this machine.
+grep -E '^(\./test: |Installed in|package check: reprotest leaves)' "$logs/test.log" \
     | tee -a "$summary" || true
 write_record
 say "all passed; the summary is in docs/fresh-root.txt"
