@@ -101,11 +101,12 @@ apt_install() {
     local wait_option=(-o "DPkg::Lock::Timeout=$apt_lock_wait") sudo=()
     [ "$(id -u)" -eq 0 ] || sudo=(sudo)
     echo "--- $(date -u '+%F %T') installing: $*"
-    wait_for_apt_locks
-    "${sudo[@]}" apt-get "${wait_option[@]}" update -qq
-    wait_for_apt_locks
+    # Called where a failure does not stop the script: each step's own.
+    wait_for_apt_locks || return
+    "${sudo[@]}" apt-get "${wait_option[@]}" update -qq || return
+    wait_for_apt_locks || return
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get "${wait_option[@]}" install -y -qq \
-        --no-install-recommends "$@"
+        --no-install-recommends "$@" || return
     if command -v fc-cache >/dev/null; then
         "${sudo[@]}" fc-cache --system-only
     fi
