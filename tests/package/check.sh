@@ -77,6 +77,8 @@ echo "package check: built $(basename "$deb"); blhc"
 # Every compile and link in the log with Debian's hardening flags: a flag
 # that a CMake change drops shows here by name.
 blhc --arch=amd64 "$work/build.log" || fail "blhc finds flags missing in the build log"
+# CMake's warnings in the build log reach a packager's terminal too.
+grep -n -A4 'CMake Warning' "$work/build.log" >&2 && fail "CMake warns in the package's build"
 
 echo "package check: lintian"
 lintian --fail-on error,warning "$deb" || fail "lintian reports errors or warnings"
