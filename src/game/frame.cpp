@@ -3,6 +3,8 @@
 
 #include "game/controls.h"
 #include "game/game.h"
+#include "game/replay.h"
+#include "game/replay_file.h"
 #include "game/screens.h"
 #include "game/settings.h"
 #include "platform/outside.h"
@@ -25,6 +27,9 @@ void answerOutside(Game& game, const Outside& outside)
     }
     if (outside.saveNow) {
         saveSettingsAndReport(game);
+        if (game.tape != nullptr) {
+            SaveKeptGameAndReport(*game.tape);
+        }
     }
     if (outside.lookedAway && game.state == Playing) {
         game.state = Paused;
@@ -45,6 +50,7 @@ void runFrame(Game& game)
     }
     if (game.state == Playing) {
         updatePlaying(game);
+        TapeFramePlayed(game);
         drawPlayfield(game);
     }
     if (ActionPressed(game, Action::Pause)) {
