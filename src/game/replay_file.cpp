@@ -113,7 +113,7 @@ struct BodyReader {
         at += size_t(count);
         return value;
     }
-    // At most ten bytes, and no bits beyond the 64th.
+    // At most ten bytes, no bits beyond the 64th, and no zero bytes at the end.
     uint64_t varint()
     {
         uint64_t value = 0;
@@ -126,8 +126,13 @@ struct BodyReader {
                 break;
             }
             value |= uint64_t(byte & 0x7F) << shift;
-            if ((byte & 0x80) == 0) {
+            // A last byte of 0 after others would be a second spelling of
+            // the same number: every value has one.
+            if ((byte & 0x80) == 0 && (byte != 0 || shift == 0)) {
                 return value;
+            }
+            if ((byte & 0x80) == 0) {
+                break;
             }
         }
         bad = true;

@@ -118,8 +118,10 @@ int VerifyReplayFile(const char* path)
 
 namespace {
 
-// The picture's own line, under the score line's row at the bottom: that
-// this is a replay, how far it is, and where C keeps the player untouchable.
+// The picture's own line, under the score line (the ship's row at the
+// bottom stays clear): that this is a replay, how far it has come, and
+// where C kept the player from being touched.
+constexpr int32_t kReplayLineY = 28;
 struct ReplayLine {
     SDL_Surface* text = nullptr;
 };
@@ -135,7 +137,7 @@ void drawReplayLine(Game& game, ReplayLine& line, const Tape& tape, uint32_t fra
         words += "  C held";
     }
     line.text = TTF_RenderText_Solid(game.font, words.c_str(), game.textColour);
-    DrawSurface(20, kScreenHeight - 30, line.text, game.screen, 255);
+    DrawSurface(20, kReplayLineY, line.text, game.screen, 255);
 }
 
 // One frame of the replay, as the frame loop runs one of play: the live

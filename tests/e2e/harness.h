@@ -143,7 +143,9 @@ public:
     // test build with a fixed random seed.
     enum Binary { Shipped, Seeded };
 
-    explicit GameRun(const Sandbox& sandbox, const Env& env = {}, Binary binary = Shipped);
+    // `arguments` follow the program's name on its command line.
+    explicit GameRun(const Sandbox& sandbox, const Env& env = {}, Binary binary = Shipped,
+                     const std::vector<std::string>& arguments = {});
     ~GameRun();
 
     // Waits for the window captioned "Tolvane"; "" if none appears in time.
