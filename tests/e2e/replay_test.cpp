@@ -45,7 +45,8 @@ void waitForTheEnd(GameRun&)
 }
 
 const ScriptedGame kGames[] = {
-    // Fires and runs left until touched: a short game.
+    // Fires and runs left, then stays firing at the edge: touched there, or
+    // after a minute ended by Escape (WaitForGameOver's bound).
     {"fire-and-run-left",
      [](GameRun& game) {
          game.press("space");
