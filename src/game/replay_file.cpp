@@ -8,7 +8,7 @@
 
 static const char kMagic[8] = {'T', 'o', 'l', 'v', 'R', 'p', 'l', 'y'};
 
-static uint32_t crc32(const std::string& bytes, size_t length)
+uint32_t ReplayChecksum(const std::string& bytes, size_t length)
 {
     static uint32_t table[256];
     static bool made = false;
@@ -86,7 +86,7 @@ std::string EncodeReplay(const Recording& recording)
     putFixed(file, kReplayVersion, 2);
     putFixed(file, body.size(), 4);
     file += body;
-    putFixed(file, crc32(file, file.size()), 4);
+    putFixed(file, ReplayChecksum(file, file.size()), 4);
     return file;
 }
 
@@ -247,7 +247,7 @@ ReplayCheck DecodeReplay(const std::string& bytes, Recording& recording)
         return refuse(ReplayRefusal::Damaged, "it is damaged (it goes on past its end)");
     }
     BodyReader sum{bytes, whole - 4, whole};
-    if (sum.fixed(4) != crc32(bytes, whole - 4)) {
+    if (sum.fixed(4) != ReplayChecksum(bytes, whole - 4)) {
         return refuse(ReplayRefusal::Damaged, "it is damaged (its checksum does not match)");
     }
     Recording read;

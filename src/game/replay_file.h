@@ -49,6 +49,9 @@ struct ReplayCheck {
 
 std::string EncodeReplay(const Recording& recording);
 
+// The CRC-32 of the first `length` bytes, as the file's last four hold it.
+uint32_t ReplayChecksum(const std::string& bytes, size_t length);
+
 // Reads a whole file's bytes; on any refusal `recording` is left as it was.
 ReplayCheck DecodeReplay(const std::string& bytes, Recording& recording);
 
