@@ -27,8 +27,13 @@ void answerOutside(Game& game, const Outside& outside)
     }
     if (outside.saveNow) {
         saveSettingsAndReport(game);
+        // The game in play too, as it stands: the run may end before it does.
         if (game.tape != nullptr) {
-            SaveKeptGameAndReport(*game.tape);
+            Tape standing = *game.tape;
+            if (game.state == Playing || game.state == Paused) {
+                FinishRecording(standing, game, GameEnd::Quit);
+            }
+            SaveKeptGameAndReport(standing);
         }
     }
     if (outside.lookedAway && game.state == Playing) {

@@ -114,7 +114,7 @@ void FinishRecording(Tape& tape, const Game& game, GameEnd end)
     recording.end = end;
     const int32_t toBeat
         = tape.haveBest ? std::max(tape.keptScore, tape.best.finalScore) : tape.keptScore;
-    if (recording.finalScore > toBeat) {
+    if (recording.finalScore > toBeat && recording.frames <= kMostReplayFrames) {
         tape.best = std::move(recording);
         tape.haveBest = true;
     }

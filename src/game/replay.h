@@ -57,6 +57,10 @@ enum class GameEnd : uint8_t {
     Quit = 1,      // the run was ended in play or in a pause
 };
 
+// About 42 hours of play: a longer game is not kept (its replay would
+// take minutes to verify), and a replay file claiming more is refused.
+inline constexpr uint32_t kMostReplayFrames = 10'000'000;
+
 struct Recording {
     ReplayStart start;
     AnswerRuns answers[kTapedActionCount];
@@ -101,7 +105,8 @@ void TapeFramePlayed(Game& game);
 void TapeRunEnding(Game& game);
 
 // Closes a recording's open runs, ending it as `end` with the game's score,
-// and keeps it as the best if it beats the kept score and the best so far.
+// and keeps it as the best if it beats the kept score and the best so far
+// and is no longer than kMostReplayFrames.
 void FinishRecording(Tape& tape, const Game& game, GameEnd end);
 
 // Brings `game` to the start of the recorded game, with the tape playing it

@@ -318,8 +318,13 @@ static bool keepUnderLock(const Recording& recording, const FilePlace& place, st
     if (damaged && !keepDamagedAside(now, place, error)) {
         return false;
     }
+    const std::string bytes = EncodeReplay(recording);
+    if (bytes.size() > kLargestReplayFile) {
+        error = "the game is too long to keep (" + std::to_string(bytes.size()) + " bytes)";
+        return false;
+    }
     const std::string like = now.status == FileRead::TooLarge ? place.name + ".bak" : "";
-    return ReplaceFile(place, place.name, EncodeReplay(recording), error, like);
+    return ReplaceFile(place, place.name, bytes, error, like);
 }
 
 bool SaveKeptGame(const Recording& recording, const std::string& path, std::string& error,

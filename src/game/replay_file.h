@@ -26,8 +26,6 @@ inline constexpr uint16_t kReplayVersion = 1;
 inline constexpr size_t kReplayFraming = 8 + 2 + 4 + 4;
 // A game of several hours with a key changed every frame stays well within.
 inline constexpr size_t kLargestReplayFile = size_t(8) << 20;
-// About 42 hours of play: a replay longer than this is not one the game made.
-inline constexpr uint32_t kMostReplayFrames = 10'000'000;
 // Far beyond what that many frames draw; the replay's start draws them all.
 inline constexpr uint64_t kMostReplayDraws = uint64_t(1) << 32;
 
