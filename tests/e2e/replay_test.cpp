@@ -82,14 +82,33 @@ const ScriptedGame kGames[] = {
 
 class Replays : public ::testing::Test {};
 
-// Where TOLVANE_KEEP_REPLAYS names a folder, the kept games are copied there,
-// to be added to the recorded games under tests/replays.
+// After a run that ended at once on Escape or Back: the game was kept, and
+// verifies to the best score the settings file has. Where
+// TOLVANE_KEEP_REPLAYS names a folder, the kept game is copied there as
+// NAME.replay, to be added to the recorded games under tests/replays.
+void expectKeptAndVerified(const Sandbox& sandbox, const std::string& name)
+{
+    const fs::path kept = sandbox.configFolder() / "best.replay";
+    ASSERT_TRUE(fs::exists(kept)) << name << ": no game kept";
+    const int high = SavedHighScore(sandbox);
+    const std::string verified = Verify(sandbox.root(), kept);
+    EXPECT_EQ(verified.rfind("final score " + std::to_string(high) + ", ", 0), 0u)
+        << name << ": " << verified;
+    EXPECT_NE(verified.find("status 0"), std::string::npos) << name << ": " << verified;
+    if (const char* keep = std::getenv("TOLVANE_KEEP_REPLAYS")) {
+        fs::copy_file(
+            kept, fs::path(keep) / (name + ".replay"), fs::copy_options::overwrite_existing);
+    }
+}
+
+// Below any score, so that every game is kept, even one of no points.
+const char* const kSettingsBelowAnyScore = "0\n1\n-1\n";
+
 TEST_F(Replays, EachGamePlayedIsKeptAndVerifiesToItsScore)
 {
     for (const ScriptedGame& scripted : kGames) {
         Sandbox sandbox;
-        // Below any score, so that every game is kept, even one of no points.
-        sandbox.writeSettings("0\n1\n-1\n");
+        sandbox.writeSettings(kSettingsBelowAnyScore);
         GameRun game(sandbox, {}, GameRun::Seeded);
         ASSERT_FALSE(game.waitForWindow().empty()) << game.standardError();
         const bool practice = std::string(scripted.name).rfind("practice", 0) == 0;
@@ -101,20 +120,44 @@ TEST_F(Replays, EachGamePlayedIsKeptAndVerifiesToItsScore)
         game.release("c");
         game.hold("Escape");
         ASSERT_EQ(game.waitForExit(), 0) << scripted.name << ": " << game.standardError();
-        const fs::path kept = sandbox.configFolder() / "best.replay";
-        ASSERT_TRUE(fs::exists(kept)) << scripted.name << ": no game kept";
-        const int high = SavedHighScore(sandbox);
-        const std::string verified = Verify(sandbox.root(), kept);
-        EXPECT_EQ(verified.rfind("final score " + std::to_string(high) + ", ", 0), 0u)
-            << scripted.name << ": " << verified;
-        EXPECT_NE(verified.find("status 0"), std::string::npos)
-            << scripted.name << ": " << verified;
-        if (const char* keep = std::getenv("TOLVANE_KEEP_REPLAYS")) {
-            fs::copy_file(kept,
-                          fs::path(keep) / (std::string(scripted.name) + ".replay"),
-                          fs::copy_options::overwrite_existing);
-        }
+        expectKeptAndVerified(sandbox, scripted.name);
     }
+}
+
+// The pad's controls reach the recording as the keys do: a shoulder held
+// from before Start (C), A (fire), the d-pad and the stick, then Back.
+TEST_F(Replays, AGamePlayedOnAPadIsKeptAndVerifies)
+{
+    Sandbox sandbox;
+    sandbox.writeSettings(kSettingsBelowAnyScore);
+    const fs::path fifo = sandbox.root() / "pad";
+    PadLine pad(fifo);
+    GameRun game(sandbox,
+                 GameRun::Env{{"LD_PRELOAD", TOLVANE_VIRTUAL_PAD},
+                              {"VIRTUAL_PAD_FIFO", fifo.string()},
+                              {"SDL12COMPAT_USE_GAME_CONTROLLERS", std::nullopt}},
+                 GameRun::Seeded);
+    ASSERT_FALSE(game.waitForWindow().empty()) << game.standardError();
+    ASSERT_TRUE(pad.connect()) << "the game has no virtual pad: " << game.standardError();
+    // SDL2's controller numbering: A 0, Back 4, Start 6, left shoulder 9,
+    // d-pad left 13 and right 14; axis 0 the left stick's x.
+    pad.button(9, true);
+    pad.press(6);
+    pad.button(0, true);
+    for (int i = 0; i < 3; ++i) {
+        pad.press(14, 0.6);
+        pad.press(13, 0.6);
+    }
+    pad.axis(0, 32000);
+    std::this_thread::sleep_for(500ms);
+    pad.axis(0, 0);
+    pad.button(9, false);
+    WaitForGameOver();
+    pad.button(0, false);
+    // Held, not let go: the game ends at once and closes the pad's line.
+    pad.button(4, true);
+    ASSERT_EQ(game.waitForExit(), 0) << game.standardError();
+    expectKeptAndVerified(sandbox, "pad-practice-then-touched");
 }
 
 const fs::path kRecordedGames = fs::path(TOLVANE_SOURCE_DIR) / "tests" / "replays";
