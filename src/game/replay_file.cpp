@@ -360,7 +360,7 @@ int32_t KeptScore(const std::string& path, int32_t settingsBest)
     return ReadReplayFile(path, kept) ? kept.finalScore : settingsBest;
 }
 
-bool SaveKeptGameAndReport(const Tape& tape)
+bool SaveKeptGameAndReport(const Tape& tape, int lockPatienceMs)
 {
     if (!tape.haveBest) {
         return true;
@@ -373,8 +373,7 @@ bool SaveKeptGameAndReport(const Tape& tape)
                      kKeptGamePath,
                      kSettingsLockPatienceMs / 1000);
     };
-    const bool kept
-        = SaveKeptGame(tape.best, kKeptGamePath, error, kSettingsLockPatienceMs, sayWaiting);
+    const bool kept = SaveKeptGame(tape.best, kKeptGamePath, error, lockPatienceMs, sayWaiting);
     if (!kept) {
         std::fprintf(
             stderr, "\nCan't keep the best game in %s: %s.\n", kKeptGamePath, error.c_str());

@@ -71,5 +71,7 @@ int32_t KeptScore(const std::string& path, int32_t settingsBest);
 
 // The run's best game, if any, through SaveKeptGame on kKeptGamePath, saying
 // on standard error why it could not be kept. True if there was nothing
-// to keep or it was kept.
-bool SaveKeptGameAndReport(const Tape& tape);
+// to keep or it was kept. A save right after the settings' save that found
+// the folder's lock held for its whole wait passes a patience of 0, so that
+// the run's end waits for the lock once.
+bool SaveKeptGameAndReport(const Tape& tape, int lockPatienceMs = kSettingsLockPatienceMs);

@@ -68,7 +68,8 @@ int main(int argc, char** argv)
     RunEnding();
     const bool saved = saveSettingsAndReport(game);
     TapeRunEnding(game);
-    const bool kept = SaveKeptGameAndReport(tape);
+    // A settings save that failed may have waited out the lock already.
+    const bool kept = SaveKeptGameAndReport(tape, saved ? kSettingsLockPatienceMs : 0);
     releaseObjects(game);
     shutDown(game);
     return saved && kept ? 0 : 1;
