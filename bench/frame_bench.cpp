@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/replay.h"
 #include "game/screens.h"
 #include "rig.h"
 #include "util/util.h"
@@ -99,6 +100,27 @@ void UpdatePlaying(benchmark::State& state)
     start.restore(game);
 }
 
+// The same frames with the game recorded, as every game is: the answers
+// the rules get are kept. The tape starts afresh with each stretch, so that
+// what it holds stays as small as a real game's.
+void UpdatePlayingRecorded(benchmark::State& state)
+{
+    Game& game = rig();
+    const PlaySnapshot start(game);
+    Tape tape;
+    int64_t frame = 0;
+    for (auto _ : state) {
+        if (frame++ % 64 == 0) {
+            start.restore(game);
+            game.tape = &tape;
+            TapeGameStarting(game);
+        }
+        updatePlaying(game);
+        TapeFramePlayed(game);
+    }
+    start.restore(game);
+}
+
 void DrawPlayfield(benchmark::State& state)
 {
     Game& game = rig();
@@ -161,6 +183,7 @@ private:
 
 BENCHMARK(MemcpyFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(UpdatePlaying)->Unit(benchmark::kMicrosecond);
+BENCHMARK(UpdatePlayingRecorded)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DrawPlayfield)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DrawTitle)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DrawBackground)->Arg(255)->Arg(128)->Unit(benchmark::kMicrosecond);

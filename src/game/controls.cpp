@@ -3,6 +3,7 @@
 #include "game/controls.h"
 
 #include "game/game.h"
+#include "game/replay.h"
 #include "platform/touch.h"
 #include "util/util.h"
 
@@ -157,12 +158,32 @@ static ControlReadings readControls()
     return {ReadPads(), ReadTouch()};
 }
 
+// A game played back gets its recorded answers, and the controls are not
+// even read; one recorded gets the live answers, and keeps them.
 bool ActionHeld(const Game& game, Action action)
 {
-    return ActionHeldWith(game, action, readControls());
+    Tape* tape = game.tape;
+    const int taped = tape != nullptr ? TapedIndex(action) : -1;
+    if (taped >= 0 && tape->mode == Tape::PlayingBack) {
+        return TapePlayedAnswer(*tape, taped);
+    }
+    const bool held = ActionHeldWith(game, action, readControls());
+    if (taped >= 0 && tape->mode == Tape::Recording) {
+        TapeRecordAnswer(*tape, taped, held);
+    }
+    return held;
 }
 
 bool ActionPressed(Game& game, Action action)
 {
-    return ActionPressedWith(game, action, readControls());
+    Tape* tape = game.tape;
+    const int taped = tape != nullptr ? TapedIndex(action) : -1;
+    if (taped >= 0 && tape->mode == Tape::PlayingBack) {
+        return TapePlayedAnswer(*tape, taped);
+    }
+    const bool pressed = ActionPressedWith(game, action, readControls());
+    if (taped >= 0 && tape->mode == Tape::Recording) {
+        TapeRecordAnswer(*tape, taped, pressed);
+    }
+    return pressed;
 }

@@ -3,6 +3,8 @@
 
 #include "game/controls.h"
 #include "game/game.h"
+#include "game/replay.h"
+#include "game/replay_file.h"
 #include "game/screens.h"
 #include "game/settings.h"
 #include "platform/outside.h"
@@ -25,6 +27,14 @@ void answerOutside(Game& game, const Outside& outside)
     }
     if (outside.saveNow) {
         saveSettingsAndReport(game);
+        // The game in play too, as it stands: the run may end before it does.
+        if (game.tape != nullptr) {
+            Tape standing = *game.tape;
+            if (game.state == Playing || game.state == Paused) {
+                FinishRecording(standing, game, GameEnd::Quit);
+            }
+            SaveKeptGameAndReport(standing);
+        }
     }
     if (outside.lookedAway && game.state == Playing) {
         game.state = Paused;
@@ -45,6 +55,7 @@ void runFrame(Game& game)
     }
     if (game.state == Playing) {
         updatePlaying(game);
+        TapeFramePlayed(game);
         drawPlayfield(game);
     }
     if (ActionPressed(game, Action::Pause)) {

@@ -16,6 +16,8 @@ enum GameState : int32_t {
     GameOver = 3,
 };
 
+struct Tape;
+
 constexpr int kEnemies = 10;
 constexpr int kMissiles = 100;
 
@@ -46,6 +48,9 @@ struct Game {
     bool startWasHeld = false;  // Start's keys, as the title or game-over screen last saw them
     uint32_t padWasHeld = 0;
     uint32_t touchWasHeld = 0;
+    // The game being recorded or played back (game/replay.h); none in a
+    // record that is neither.
+    Tape* tape = nullptr;
     SDL_Surface* screen = nullptr;
     TTF_Font* font = nullptr;
     SDL_Color textColour = {255, 255, 255, 0};

@@ -2,6 +2,7 @@
 // start of a new game.
 #include "game/controls.h"
 #include "game/game.h"
+#include "game/replay.h"
 #include "game/screens.h"
 #include "util/util.h"
 
@@ -44,6 +45,7 @@ void titleFrame(Game& game)
 
 void startGame(Game& game)
 {
+    TapeGameStarting(game);
     game.state = Playing;
     game.score = 0;
     game.pointsPerKill = 1;

@@ -25,13 +25,37 @@ bool IsNewPress(bool held, bool& wasHeld)
     return pressed;
 }
 
+// The one generator of the run, and how far it has gone since its seed.
+static RandomPlace randomPlace;
+
 int32_t RandomNumber(int32_t low, int32_t high)
 {
     int32_t r;
     do {
         r = std::rand() % high + 1;
+        ++randomPlace.draws;
     } while (r > high || r < low);
     return r;
+}
+
+void SeedRandom(uint32_t seed)
+{
+    std::srand(seed);
+    randomPlace = {seed, 0};
+}
+
+RandomPlace RandomAt()
+{
+    return randomPlace;
+}
+
+void RandomGoTo(const RandomPlace& place)
+{
+    SeedRandom(place.seed);
+    for (uint64_t i = 0; i < place.draws; ++i) {
+        std::rand();
+    }
+    randomPlace.draws = place.draws;
 }
 
 int32_t Power(int32_t base, int32_t count)

@@ -21,6 +21,18 @@ bool IsNewPress(bool held, bool& wasHeld);
 // Callers pass 1 <= low <= high.
 int32_t RandomNumber(int32_t low, int32_t high);
 
+// Where the generator stands: the seed it was last given and the numbers
+// drawn since. A recorded game starts from it, and a replay brings the
+// generator back there by seeding it and drawing as many again.
+struct RandomPlace {
+    uint32_t seed = 1;  // rand()'s own seed until one is given
+    uint64_t draws = 0;
+};
+void SeedRandom(uint32_t seed);
+RandomPlace RandomAt();
+// Seeds the generator and draws until it stands at `place`.
+void RandomGoTo(const RandomPlace& place);
+
 int32_t Power(int32_t base, int32_t count);
 
 // Decimal digits to a number, without sign or validation: each character

@@ -73,59 +73,6 @@ std::vector<const PadCase*> casesGiving(std::initializer_list<Gives> gives)
     return found;
 }
 
-// The virtual pad's FIFO, written line by line.
-class PadLine {
-public:
-    // A game that has ended closes its end: writes then fail, and must not
-    // end the tests with SIGPIPE.
-    explicit PadLine(const fs::path& path) : path_(path)
-    {
-        mkfifo(path.c_str(), 0600);
-        ::signal(SIGPIPE, SIG_IGN);
-    }
-    ~PadLine()
-    {
-        if (fd_ >= 0) {
-            close(fd_);
-        }
-    }
-    // False if the game has not opened its end within a few seconds.
-    bool connect()
-    {
-        for (int i = 0; i < 100 && fd_ < 0; ++i) {
-            fd_ = open(path_.c_str(), O_WRONLY | O_NONBLOCK);
-            if (fd_ < 0) {
-                std::this_thread::sleep_for(50ms);
-            }
-        }
-        return fd_ >= 0;
-    }
-    void button(int number, bool down)
-    {
-        send("button " + std::to_string(number) + (down ? " 1" : " 0"));
-    }
-    void axis(int number, int value)
-    {
-        send("axis " + std::to_string(number) + " " + std::to_string(value));
-    }
-    // Down across several frames, then up, as a person presses.
-    void press(int number, double seconds = 0.12)
-    {
-        button(number, true);
-        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-        button(number, false);
-    }
-
-private:
-    void send(const std::string& line)
-    {
-        const std::string text = line + "\n";
-        ASSERT_EQ(write(fd_, text.data(), text.size()), ssize_t(text.size()));
-    }
-    fs::path path_;
-    int fd_ = -1;
-};
-
 class Controls : public ::testing::Test {
 protected:
     void SetUp() override

@@ -388,9 +388,15 @@ fs::path ShotsFolder()
     return folder;
 }
 
-GameRun::GameRun(const Sandbox& sandbox, const Env& env, Binary binary)
+GameRun::GameRun(const Sandbox& sandbox, const Env& env, Binary binary,
+                 const std::vector<std::string>& arguments)
 {
     const char* program = binary == Seeded ? TOLVANE_SEEDED_BINARY : TOLVANE_BINARY;
+    std::vector<char*> argv{const_cast<char*>(program)};
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
     errPath_ = sandbox.root() / "stderr.txt";
     pid_ = fork();
     if (pid_ == 0) {
@@ -415,7 +421,7 @@ GameRun::GameRun(const Sandbox& sandbox, const Env& env, Binary binary)
         // back as a terminal would have them.
         ::signal(SIGINT, SIG_DFL);
         ::signal(SIGQUIT, SIG_DFL);
-        execl(program, program, static_cast<char*>(nullptr));
+        execv(program, argv.data());
         _exit(127);
     }
 }

@@ -2,7 +2,12 @@
 // own data folder, real key events through xdotool, screenshots by pixel.
 #pragma once
 
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -11,6 +16,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace e2e {
@@ -143,7 +149,9 @@ public:
     // test build with a fixed random seed.
     enum Binary { Shipped, Seeded };
 
-    explicit GameRun(const Sandbox& sandbox, const Env& env = {}, Binary binary = Shipped);
+    // `arguments` follow the program's name on its command line.
+    explicit GameRun(const Sandbox& sandbox, const Env& env = {}, Binary binary = Shipped,
+                     const std::vector<std::string>& arguments = {});
     ~GameRun();
 
     // Waits for the window captioned "Tolvane"; "" if none appears in time.
@@ -174,5 +182,58 @@ private:
 
 // Runs a shell command, returns its standard output.
 std::string Shell(const std::string& command);
+
+// The virtual pad's FIFO, written line by line.
+class PadLine {
+public:
+    // A game that has ended closes its end: writes then fail, and must not
+    // end the tests with SIGPIPE.
+    explicit PadLine(const fs::path& path) : path_(path)
+    {
+        mkfifo(path.c_str(), 0600);
+        ::signal(SIGPIPE, SIG_IGN);
+    }
+    ~PadLine()
+    {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    // False if the game has not opened its end within a few seconds.
+    bool connect()
+    {
+        for (int i = 0; i < 100 && fd_ < 0; ++i) {
+            fd_ = open(path_.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd_ < 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        }
+        return fd_ >= 0;
+    }
+    void button(int number, bool down)
+    {
+        send("button " + std::to_string(number) + (down ? " 1" : " 0"));
+    }
+    void axis(int number, int value)
+    {
+        send("axis " + std::to_string(number) + " " + std::to_string(value));
+    }
+    // Down across several frames, then up, as a person presses.
+    void press(int number, double seconds = 0.12)
+    {
+        button(number, true);
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        button(number, false);
+    }
+
+private:
+    void send(const std::string& line)
+    {
+        const std::string text = line + "\n";
+        ASSERT_EQ(write(fd_, text.data(), text.size()), ssize_t(text.size()));
+    }
+    fs::path path_;
+    int fd_ = -1;
+};
 
 }  // namespace e2e

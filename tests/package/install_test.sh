@@ -48,7 +48,7 @@ done
 # with its own message; the timeout ends one that waits for ever.
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"
-help_line="Usage: tolvane [--help | --version]"
+help_line="Usage: tolvane [--help | --version | --replay FILE | --verify FILE]"
 # options; status; standard output's first line; standard error's line count
 options_table="--help;0;$help_line;0
 -h;0;$help_line;0
@@ -57,6 +57,8 @@ options_table="--help;0;$help_line;0
 --fullscreen;2;;1
 -x;2;;1
 play;2;;1
+--replay;2;;1
+--verify one two;2;;1
 --help extra;0;$help_line;0"
 while IFS=';' read -r options expected_status expected_first expected_errors; do
     mkdir -p "$work/options-home"
@@ -71,6 +73,13 @@ while IFS=';' read -r options expected_status expected_first expected_errors; do
         || fail "tolvane $options: standard error: $(cat "$work/err")"
     [ -z "$(ls -A "$work/options-home")" ] || fail "tolvane $options made files under the home folder"
 done <<<"$options_table"
+# A replay verified through the launcher, its file named from the folder
+# the command is run in, although the game runs in the player's folder.
+replays=$(cd "$(dirname "$0")/../replays" && pwd)
+verified=$(cd "$replays" && timeout 20 env -i PATH=/usr/bin:/bin HOME="$work/verify-home" \
+    "$work/prefix/games/tolvane" --verify paused-then-quit.replay) \
+    || fail "tolvane --verify paused-then-quit.replay failed: $verified"
+[ "$verified" = "final score 12, 251 frames" ] || fail "tolvane --verify printed: $verified"
 # What --help says: the keys, the settings file and the environment.
 "$work/prefix/games/tolvane" --help >"$work/out"
 for word in Esc config.dat XDG_DATA_HOME SDL12COMPAT_WINDOW_SCALING; do
