@@ -156,9 +156,10 @@ mergeInto(LibraryManager.library, {
     Module.tolvaneHanded = (Module.tolvaneHanded || 0) + 1;
   },
 
-  SDL_Flip__deps: ['$TOLVANE_PRESENT', '$TOLVANE_SLEEP'],
+  SDL_Flip__deps: ['$TOLVANE_PRESENT', '$TOLVANE_SLEEP', '$TOLVANE_TOUCH'],
   SDL_Flip: function(surf) {
     TOLVANE_SLEEP.flipped = true;
+    TOLVANE_TOUCH.taken = 0;
     Module.tolvaneFrames = (Module.tolvaneFrames || 0) + 1;
     TOLVANE_PRESENT(surf);
     if (Module.tolvaneFrames === 1 && Module.onFirstFrame) Module.onFirstFrame();
@@ -337,9 +338,16 @@ mergeInto(LibraryManager.library, {
   },
 
   // The page's on-screen controls (web/page/touch.js): the TouchBit's of
-  // src/platform/touch.h that a finger holds.
+  // src/platform/touch.h that a finger holds, and those pressed since the
+  // game last took them, which count as held until the frame's flip: a tap
+  // that came and went during a sleep is seen by every ask of the next
+  // frame, and by no later one.
+  $TOLVANE_TOUCH: {taken: 0},
+  tolvane_touch_held__deps: ['$TOLVANE_TOUCH'],
   tolvane_touch_held: function() {
-    return window.tolvaneTouchHeld | 0;
+    TOLVANE_TOUCH.taken |= window.tolvaneTouchPressed | 0;
+    window.tolvaneTouchPressed = 0;
+    return (window.tolvaneTouchHeld | TOLVANE_TOUCH.taken) >>> 0;
   },
 
   // What the page has seen since the last frame: 1 hidden, 2 lost focus.

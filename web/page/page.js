@@ -118,7 +118,8 @@
 
   // F's choice, saved, is for the next start, as on the desktop; browsers
   // allow full screen only in answer to the player, so it comes with the
-  // first key or click.
+  // first key, click or tap (touch.js cancels a touch, so a tap brings no
+  // mousedown).
   // The game says whether its settings asked for it, once it has opened its
   // screen.
   function armFullScreenChoice() {
@@ -127,10 +128,12 @@
       if (asked === null || (event.type === 'keydown' && event.key === 'Escape')) return;
       document.removeEventListener('keydown', go, true);
       canvas.removeEventListener('mousedown', go, true);
+      canvas.removeEventListener('touchend', go, true);
       if (asked) showFullScreen();
     }
     document.addEventListener('keydown', go, true);
     canvas.addEventListener('mousedown', go, true);
+    canvas.addEventListener('touchend', go, true);
   }
 
   function showFullScreen() {
