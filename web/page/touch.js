@@ -14,6 +14,7 @@
     {label: 'Fire', text: '●', side: 'right'},
     {label: 'Start / pause', text: '▶❚❚', side: 'right'},
   ];
+  var startPause = 3;
   var fingers = {};  // pointerId -> index of the control it holds
   var pulses = 0;    // controls held for a moment by a click with no finger
   var buttons = [];
@@ -46,11 +47,13 @@
   }
 
   // A finger slides from Left to Right without lifting; off the controls it
-  // keeps what it holds, until it lifts.
+  // keeps what it holds, until it lifts. Start / pause answers only a finger
+  // that comes down on it: a thumb rolling up from Fire keeps firing rather
+  // than pausing the game.
   function move(event) {
     if (!(event.pointerId in fingers)) return;
     var index = controlAt(event.clientX, event.clientY);
-    if (index >= 0 && index !== fingers[event.pointerId]) {
+    if (index >= 0 && index !== fingers[event.pointerId] && index !== startPause) {
       fingers[event.pointerId] = index;
       publish();
     }

@@ -119,3 +119,39 @@ test('no finger holds the frames back: in the half second after one lands, on a 
     assert.deepEqual(slow, [], 'the longest gaps over 50 ms');
   });
 });
+
+// A finger that moves from `from` to `to` in steps, without lifting, and
+// stays there; what the page holds for the game then (window.tolvaneTouchHeld,
+// the TouchBit's of src/platform/touch.h in `controls` order).
+async function slide(page, screen, from, to) {
+  const a = await centreOf(page, `[aria-label="${from}"]`), b = await centreOf(page, `[aria-label="${to}"]`);
+  await screen.down(a.x, a.y);
+  await sleep(100);
+  for (let step = 1; step <= 8; ++step) {
+    await screen.moveTo(a.x + (b.x - a.x) * step / 8, a.y + (b.y - a.y) * step / 8);
+    await sleep(15);
+  }
+  await sleep(300);
+  return page.evaluate(() => window.tolvaneTouchHeld);
+}
+
+test('a thumb rolling from Fire onto Start / pause keeps firing and does not pause; ' +
+     'Left and Right are still reached by sliding', {timeout}, async () => {
+  await withBrowser(async (browser, problems) => {
+    for (const view of [sideways, upright]) {
+      const page = await inPlay(browser, problems, view);
+      const screen = await touchScreen(page);
+      const bit = (control) => 1 << controls.indexOf(control);
+      const held = await slide(page, screen, 'Fire', 'Start / pause');
+      await screen.up();
+      await sleep(300);
+      assert.equal(held, bit('Fire'), `Fire is still held on Start / pause at ${named(view)}`);
+      assert.equal(await page.evaluate(() => Module.tolvanePaused), false, `play goes on at ${named(view)}`);
+      assert.equal(await slide(page, screen, 'Left', 'Right'), bit('Right'), 'Left slides onto Right');
+      await screen.up();
+      assert.equal(await slide(page, screen, 'Start / pause', 'Fire'), bit('Fire'), 'Start / pause slides onto Fire');
+      await screen.up();
+      await page.close();
+    }
+  });
+});
