@@ -136,13 +136,20 @@
     canvas.addEventListener('touchend', go, true);
   }
 
+  // The whole page full screen, laid out for the device as ever: a touch
+  // screen keeps its controls beside or below the picture, a desktop the
+  // line under it with the pause cue and the game-over line.
   function showFullScreen() {
-    if (canvas.requestFullscreen && !document.fullscreenElement) {
-      canvas.requestFullscreen().catch(function() {});
+    var page = document.documentElement;
+    if (page.requestFullscreen && document.fullscreenEnabled && !document.fullscreenElement) {
+      page.requestFullscreen().catch(function() {});
     }
     focusGame();
   }
 
+  // Not offered where the page may not go full screen (an iframe not
+  // allowed to).
+  fullscreen.hidden = !document.fullscreenEnabled;
   fullscreen.addEventListener('click', showFullScreen);
   again.addEventListener('click', startAgain);
   // After the end, Enter and Space (which a focused button takes by itself
