@@ -133,6 +133,11 @@
   window.addEventListener('pointerup', up, true);
   window.addEventListener('pointercancel', up, true);
   window.addEventListener('touchstart', touched, {capture: true, passive: false});
+  // A touch screen with a keyboard (a touch laptop): once a key is pressed,
+  // the legend names the keys too (html.keys, page.css).
+  window.addEventListener('keydown', function() {
+    if (shown) document.documentElement.classList.add('keys');
+  }, true);
   // A long press elsewhere on the page brings up no menu or selection.
   document.addEventListener('contextmenu', function(event) {
     if (shown && !event.target.closest('a, #again')) event.preventDefault();

@@ -66,3 +66,30 @@ test('on a touch screen the pause cue names Start / pause first, in one outline,
     }
   });
 });
+
+test('a touch screen with a keyboard: once a key is pressed, the legend names the keys too, ' +
+     'off the picture', {timeout}, async () => {
+  const table = await keyTable(root);
+  const start = table.find((row) => row.action === 'start');
+  await withBrowser(async (browser, problems) => {
+    for (const view of [phone(844, 390), phone(390, 844, 3)]) {
+      const where = `at ${view.width} x ${view.height}`;
+      const page = await open(browser, problems, view);
+      const legend = () => page.$eval('#keys', (keys) => keys.innerText.replace(/\s+/g, ' ').trim());
+      assert.ok(!(await legend()).includes(start.keyboard), `no keys before one is pressed ${where}`);
+      await page.keyboard.down('Shift');
+      await sleep(100);
+      await page.keyboard.up('Shift');
+      const both = await legend();
+      assert.ok(both.includes(start.keyboard) && both.includes(start.touch),
+                `the legend names ${start.keyboard} and ${start.touch} ${where}: ${both}`);
+      const over = await page.evaluate(() => {
+        const a = document.getElementById('keys').getBoundingClientRect();
+        const b = document.getElementById('canvas').getBoundingClientRect();
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+      });
+      assert.equal(over, false, `the legend is not over the picture ${where}`);
+      await page.close();
+    }
+  });
+});
