@@ -74,7 +74,7 @@ mergeInto(LibraryManager.library, {
   // the finished frame at the flip, in one putImageData. A surface's canvas
   // is read once, when its pixels are first wanted (an image the browser
   // has just decoded), and never written: a lock costs nothing.
-  $TOLVANE_PIXELS__deps: ['$SDL', 'malloc'],
+  $TOLVANE_PIXELS__deps: ['$SDL', 'malloc', '$TOLVANE_CANVAS'],
   $TOLVANE_PIXELS: function(surf) {
     var data = SDL.surfaces[surf];
     if (!data.buffer) {
@@ -86,6 +86,24 @@ mergeInto(LibraryManager.library, {
       HEAPU8.set(data.ctx.getImageData(0, 0, data.width, data.height).data, data.buffer);
     }
     return data;
+  },
+
+  // Each surface's canvas is read back once (TOLVANE_PIXELS), and SDL hands
+  // a freed surface's canvas on to the next surface, where it is read again:
+  // every canvas of SDL's pool is made with the context that is read fast,
+  // before SDL asks it for one (its options are those of the first ask).
+  $TOLVANE_CANVAS__deps: ['$SDL'],
+  $TOLVANE_CANVAS__postset: 'TOLVANE_CANVAS();',
+  $TOLVANE_CANVAS: function() {
+    var make = SDL.makeSurface;
+    SDL.makeSurface = function(width, height, flags, usePageCanvas) {
+      if (!usePageCanvas && SDL.canvasPool.length === 0) {
+        var canvas = document.createElement('canvas');
+        canvas.getContext('2d', {willReadFrequently: true});
+        SDL.canvasPool.push(canvas);
+      }
+      return make.apply(SDL, arguments);
+    };
   },
 
   SDL_LockSurface__deps: ['$TOLVANE_PIXELS'],
@@ -252,7 +270,7 @@ mergeInto(LibraryManager.library, {
     var canvas = document.createElement('canvas');
     canvas.width = w;
     canvas.height = h;
-    var g = canvas.getContext('2d');
+    var g = canvas.getContext('2d', {willReadFrequently: true});
     g.font = ctx.font;
     g.letterSpacing = ctx.letterSpacing;
     g.fillStyle = css;
