@@ -463,7 +463,16 @@ export function recordFrames() {
   }
 }
 
-export const frameLog = (page) => page.evaluate(() => window.frameLog);
+// Only the parts of window.frameLog wanted: the whole log is long after a
+// minute, and copying it out takes the page's main thread for long enough
+// to delay a frame.
+export const lastLanding = (page) => page.evaluate(() => window.frameLog.landed.at(-1).t);
+export const flipsBetween = (page, from, to) => page.evaluate((a, b) => {
+  const flips = window.frameLog.flips;
+  let i = flips.length;
+  while (i > 0 && flips[i - 1].t >= a) --i;
+  return flips.slice(Math.max(0, i - 1)).filter((flip) => flip.t <= b);
+}, from, to);
 
 // The longest time between two presented frames of `flips` from `from` to
 // `to`, the gap that spans `from` included.

@@ -5,8 +5,8 @@
 //   node --test web/tests/touch.test.mjs   (after web/build.sh)
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
-import {built, serve, sleep, waitForGame, withBrowser, waitFor, recordFrames, frameLog, longestGap,
-        effectAfter, touchScreen, centreOf} from './support.mjs';
+import {built, serve, sleep, waitForGame, withBrowser, waitFor, recordFrames, lastLanding, flipsBetween,
+        longestGap, effectAfter, touchScreen, centreOf} from './support.mjs';
 
 const timeout = 300000;
 
@@ -32,6 +32,8 @@ async function inPlay(browser, problems, view) {
   await page.evaluateOnNewDocument(recordFrames);
   await page.goto(server.url);
   await waitForGame(page);
+  // The tab in front, with the focus: a page that loses it pauses play.
+  await page.bringToFront();
   await page.keyboard.down('c');
   await page.keyboard.down('Enter');
   await sleep(150);
@@ -44,8 +46,6 @@ async function inPlay(browser, problems, view) {
   return page;
 }
 
-// The time the last finger or key landed, as its event says.
-const lastLanded = async (page) => (await frameLog(page)).landed.at(-1).t;
 
 // Taps of 30 ms, and of 5 ms, shorter than a frame: a press that came and
 // went between two frames counts for the next.
@@ -66,9 +66,9 @@ test(`a tap of 30 or 5 ms on each control during play has its effect, ${taps.len
             await waitFor(() => page.evaluate(() => window.frameLog.flips.at(-1).missile), (m) => m === 0, 5000, 50);
           }
           await screen.tap(at.x, at.y, ms);
-          const landed = await lastLanded(page);
+          const landed = await lastLanding(page);
           await sleep(control === 'Start / pause' ? 150 : 250);
-          if (!effectAfter((await frameLog(page)).flips, landed, control)) {
+          if (!effectAfter(await flipsBetween(page, landed, landed + 500), landed, control)) {
             lost.push(`${control}, tap ${n + 1} (${ms} ms) at ${named(view)}`);
           }
         }
@@ -103,10 +103,10 @@ test('no finger holds the frames back: in the half second after one lands, on a 
         const gaps = [];
         for (let n = 0; n < 5; ++n) {
           await screen.down(at.x, at.y);
-          const landed = await lastLanded(page);
+          const landed = await lastLanding(page);
           await sleep(550);
           await screen.up();
-          gaps.push(longestGap((await frameLog(page)).flips, landed, landed + 500));
+          gaps.push(longestGap(await flipsBetween(page, landed, landed + 500), landed, landed + 500));
           // Start / pause held paused the game: again goes on.
           if (name === 'Start / pause') await screen.tap(at.x, at.y, 100);
           await sleep(200);
