@@ -116,7 +116,7 @@ mergeInto(LibraryManager.library, {
   // the finished frame at the flip, in one putImageData. A surface's canvas
   // is read once, when its pixels are first wanted (an image the browser
   // has just decoded), and never written: a lock costs nothing.
-  $TOLVANE_PIXELS__deps: ['$SDL', 'malloc'],
+  $TOLVANE_PIXELS__deps: ['$SDL', 'malloc', '$TOLVANE_CANVAS'],
   $TOLVANE_PIXELS: function(surf) {
     var data = SDL.surfaces[surf];
     if (!data.buffer) {
@@ -128,6 +128,24 @@ mergeInto(LibraryManager.library, {
       HEAPU8.set(data.ctx.getImageData(0, 0, data.width, data.height).data, data.buffer);
     }
     return data;
+  },
+
+  // Each surface's canvas is read back once (TOLVANE_PIXELS), and SDL hands
+  // a freed surface's canvas on to the next surface, where it is read again:
+  // every canvas of SDL's pool is made with the context that is read fast,
+  // before SDL asks it for one (its options are those of the first ask).
+  $TOLVANE_CANVAS__deps: ['$SDL'],
+  $TOLVANE_CANVAS__postset: 'TOLVANE_CANVAS();',
+  $TOLVANE_CANVAS: function() {
+    var make = SDL.makeSurface;
+    SDL.makeSurface = function(width, height, flags, usePageCanvas) {
+      if (!usePageCanvas && SDL.canvasPool.length === 0) {
+        var canvas = document.createElement('canvas');
+        canvas.getContext('2d', {willReadFrequently: true});
+        SDL.canvasPool.push(canvas);
+      }
+      return make.apply(SDL, arguments);
+    };
   },
 
   SDL_LockSurface__deps: ['$TOLVANE_PIXELS'],
@@ -198,9 +216,10 @@ mergeInto(LibraryManager.library, {
     Module.tolvaneHanded = (Module.tolvaneHanded || 0) + 1;
   },
 
-  SDL_Flip__deps: ['$TOLVANE_PRESENT', '$TOLVANE_SLEEP'],
+  SDL_Flip__deps: ['$TOLVANE_PRESENT', '$TOLVANE_SLEEP', '$TOLVANE_TOUCH'],
   SDL_Flip: function(surf) {
     TOLVANE_SLEEP.flipped = true;
+    TOLVANE_TOUCH.taken = 0;
     Module.tolvaneFrames = (Module.tolvaneFrames || 0) + 1;
     TOLVANE_PRESENT(surf);
     if (Module.tolvaneFrames === 1 && Module.onFirstFrame) Module.onFirstFrame();
@@ -293,7 +312,7 @@ mergeInto(LibraryManager.library, {
     var canvas = document.createElement('canvas');
     canvas.width = w;
     canvas.height = h;
-    var g = canvas.getContext('2d');
+    var g = canvas.getContext('2d', {willReadFrequently: true});
     g.font = ctx.font;
     g.letterSpacing = ctx.letterSpacing;
     g.fillStyle = css;
@@ -394,9 +413,16 @@ mergeInto(LibraryManager.library, {
   },
 
   // The page's on-screen controls (web/page/touch.js): the TouchBit's of
-  // src/platform/touch.h that a finger holds.
+  // src/platform/touch.h that a finger holds, and those pressed since the
+  // game last took them, which count as held until the frame's flip: a tap
+  // that came and went during a sleep is seen by every ask of the next
+  // frame, and by no later one.
+  $TOLVANE_TOUCH: {taken: 0},
+  tolvane_touch_held__deps: ['$TOLVANE_TOUCH'],
   tolvane_touch_held: function() {
-    return window.tolvaneTouchHeld | 0;
+    TOLVANE_TOUCH.taken |= window.tolvaneTouchPressed | 0;
+    window.tolvaneTouchPressed = 0;
+    return (window.tolvaneTouchHeld | TOLVANE_TOUCH.taken) >>> 0;
   },
 
   // What the page has seen since the last frame: 1 hidden, 2 lost focus.

@@ -118,7 +118,8 @@
 
   // F's choice, saved, is for the next start, as on the desktop; browsers
   // allow full screen only in answer to the player, so it comes with the
-  // first key or click.
+  // first key, click or tap (touch.js cancels a touch, so a tap brings no
+  // mousedown).
   // The game says whether its settings asked for it, once it has opened its
   // screen.
   function armFullScreenChoice() {
@@ -127,19 +128,28 @@
       if (asked === null || (event.type === 'keydown' && event.key === 'Escape')) return;
       document.removeEventListener('keydown', go, true);
       canvas.removeEventListener('mousedown', go, true);
+      canvas.removeEventListener('touchend', go, true);
       if (asked) showFullScreen();
     }
     document.addEventListener('keydown', go, true);
     canvas.addEventListener('mousedown', go, true);
+    canvas.addEventListener('touchend', go, true);
   }
 
+  // The whole page full screen, laid out for the device as ever: a touch
+  // screen keeps its controls beside or below the picture, a desktop the
+  // line under it with the pause cue and the game-over line.
   function showFullScreen() {
-    if (canvas.requestFullscreen && !document.fullscreenElement) {
-      canvas.requestFullscreen().catch(function() {});
+    var page = document.documentElement;
+    if (page.requestFullscreen && document.fullscreenEnabled && !document.fullscreenElement) {
+      page.requestFullscreen().catch(function() {});
     }
     focusGame();
   }
 
+  // Not offered where the page may not go full screen (an iframe not
+  // allowed to).
+  fullscreen.hidden = !document.fullscreenEnabled;
   fullscreen.addEventListener('click', showFullScreen);
   again.addEventListener('click', startAgain);
   // After the end, Enter and Space (which a focused button takes by itself

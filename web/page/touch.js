@@ -14,14 +14,19 @@
     {label: 'Fire', text: '●', side: 'right'},
     {label: 'Start / pause', text: '▶❚❚', side: 'right'},
   ];
+  var startPause = 3;
   var fingers = {};  // pointerId -> index of the control it holds
   var pulses = 0;    // controls held for a moment by a click with no finger
   var buttons = [];
   var shown = false;
 
+  // What is held now, and (window.tolvaneTouchPressed) every control that
+  // became held since the game last took them: a tap shorter than a frame
+  // still reaches the frame after it (web/library.js).
   function publish() {
     var held = pulses;
     for (var id in fingers) held |= 1 << fingers[id];
+    window.tolvaneTouchPressed |= held & ~window.tolvaneTouchHeld;
     window.tolvaneTouchHeld = held;
     for (var i = 0; i < buttons.length; ++i) {
       buttons[i].classList.toggle('held', (held & (1 << i)) !== 0);
@@ -42,11 +47,13 @@
   }
 
   // A finger slides from Left to Right without lifting; off the controls it
-  // keeps what it holds, until it lifts.
+  // keeps what it holds, until it lifts. Start / pause answers only a finger
+  // that comes down on it: a thumb rolling up from Fire keeps firing rather
+  // than pausing the game.
   function move(event) {
     if (!(event.pointerId in fingers)) return;
     var index = controlAt(event.clientX, event.clientY);
-    if (index >= 0 && index !== fingers[event.pointerId]) {
+    if (index >= 0 && index !== fingers[event.pointerId] && index !== startPause) {
       fingers[event.pointerId] = index;
       publish();
     }
@@ -106,11 +113,31 @@
     stage.parentNode.insertBefore(bar, stage.nextSibling);
   }
 
+  // A touch that is not cancelled might start a scroll, and until the page
+  // has answered it or about 100 ms have passed Chromium holds back timer
+  // tasks, among them the game's sleep between frames: every thumb press
+  // would stop the game for six frames. Nothing here scrolls (page.css), so
+  // each touch is cancelled at once, but on the page's links and buttons,
+  // whose taps must still click. The controls work by pointer events,
+  // which still come.
+  function touched(event) {
+    show();
+    var target = event.target;
+    var clicks = target.closest && target.closest('a, button') && !target.closest('#touch');
+    if (event.cancelable && !clicks) event.preventDefault();
+  }
+
   window.tolvaneTouchHeld = 0;
+  window.tolvaneTouchPressed = 0;
   window.addEventListener('pointermove', move, true);
   window.addEventListener('pointerup', up, true);
   window.addEventListener('pointercancel', up, true);
-  window.addEventListener('touchstart', show, {capture: true, passive: true});
+  window.addEventListener('touchstart', touched, {capture: true, passive: false});
+  // A touch screen with a keyboard (a touch laptop): once a key is pressed,
+  // the legend names the keys too (html.keys, page.css).
+  window.addEventListener('keydown', function() {
+    if (shown) document.documentElement.classList.add('keys');
+  }, true);
   // A long press elsewhere on the page brings up no menu or selection.
   document.addEventListener('contextmenu', function(event) {
     if (shown && !event.target.closest('a, #again')) event.preventDefault();

@@ -370,3 +370,159 @@ export async function keyTable(root) {
     return Object.fromEntries(columns.map((column, i) => [column, cells[i] ?? '']));
   });
 }
+
+// --- frames and touches, timed ---
+
+// Run in the page before anything else (page.evaluateOnNewDocument): every
+// frame the game presents (each SDL_Flip counts Module.tolvaneFrames), with
+// its time and what it shows: the ship's
+// x, the player's missile pixels in the column above the ship's gun (cyan
+// and white, 4 x 12 each), and
+// whether play is paused; and the time every finger or key landed (its
+// event's own time stamp). All in window.frameLog, in performance.now()'s
+// milliseconds.
+export function recordFrames() {
+  const log = window.frameLog = {flips: [], landed: []};
+  const art = {};
+  const artOf = (name) => {
+    if (!(name in art) && window.FS && FS.analyzePath('/data/art/' + name).exists) {
+      art[name] = null;
+      createImageBitmap(new Blob([FS.readFile('/data/art/' + name)], {type: 'image/png'}))
+        .then((bitmap) => {
+          const c = new OffscreenCanvas(bitmap.width, bitmap.height);
+          const g = c.getContext('2d', {willReadFrequently: true});
+          g.drawImage(bitmap, 0, 0);
+          art[name] = g.getImageData(0, 0, bitmap.width, bitmap.height).data;
+        });
+    }
+    return art[name] || null;
+  };
+  let lastX = 300;
+  // The x (0 .. 600) whose 40 x 32 at the bottom best matches the ship, to
+  // the pixel (every column, every fourth row); the last one found is tried
+  // first, so that the others are given up sooner.
+  const shipX = (d, ship) => {
+    let bestX = -1, best = Infinity;
+    for (const x of [lastX, ...Array(601).keys()]) {
+      let diff = 0;
+      for (let j = 0; j < 32 && diff < best; j += 4) {
+        for (let i = 0; i < 40; ++i) {
+          const k = 4 * (j * 640 + x + i), t = 4 * (j * 40 + i);
+          diff += Math.abs(d[k] - ship[t]) + Math.abs(d[k + 1] - ship[t + 1]) + Math.abs(d[k + 2] - ship[t + 2]);
+        }
+      }
+      if (diff < best) { best = diff; bestX = x; }
+    }
+    return bestX;
+  };
+  // The frame as the flip hands it to the canvas: the screen's pixels in
+  // the module's memory (web/library.js), red, green, blue and alpha.
+  const look = (flip) => {
+    const ship = artOf('you.png'), background = artOf('background.png');
+    const screen = window.SDL && SDL.screen && SDL.surfaces[SDL.screen];
+    if (!ship || !background || !screen || !screen.buffer) return;
+    const frame = HEAPU8.subarray(screen.buffer, screen.buffer + 640 * 480 * 4);
+    flip.x = lastX = shipX(frame.subarray(4 * 640 * 448), ship);
+    // Greener than the background there and bluer than red: cyan, as no
+    // enemy or enemy missile is.
+    let missile = 0;
+    for (let j = 30; j < 440; ++j) {
+      for (let i = lastX + 16; i < lastX + 24; ++i) {
+        const k = 4 * (j * 640 + i);
+        missile += frame[k + 1] - background[k + 1] > 25 && frame[k + 2] > frame[k] + 20;
+      }
+    }
+    flip.missile = missile;
+  };
+  let module;
+  Object.defineProperty(window, 'Module', {
+    configurable: true,
+    get: () => module,
+    set(m) {
+      if (m === module) return;
+      module = m;
+      let frames = 0;
+      Object.defineProperty(m, 'tolvaneFrames', {
+        configurable: true,
+        enumerable: true,
+        get: () => frames,
+        set(value) {
+          frames = value;
+          // Play's state as the game told the page before this flip.
+          const flip = {t: performance.now(), paused: m.tolvanePaused === true};
+          log.flips.push(flip);
+          look(flip);
+        },
+      });
+    },
+  });
+  for (const type of ['pointerdown', 'keydown']) {
+    window.addEventListener(type, (event) => {
+      if (!event.repeat) log.landed.push({t: event.timeStamp, type, key: event.key});
+    }, true);
+  }
+}
+
+// Only the parts of window.frameLog wanted: the whole log is long after a
+// minute, and copying it out takes the page's main thread for long enough
+// to delay a frame.
+export const lastLanding = (page) => page.evaluate(() => window.frameLog.landed.at(-1).t);
+export const flipsBetween = (page, from, to) => page.evaluate((a, b) => {
+  const flips = window.frameLog.flips;
+  let i = flips.length;
+  while (i > 0 && flips[i - 1].t >= a) --i;
+  return flips.slice(Math.max(0, i - 1)).filter((flip) => flip.t <= b);
+}, from, to);
+
+// The longest time between two presented frames of `flips` from `from` to
+// `to`, the gap that spans `from` included.
+export function longestGap(flips, from, to) {
+  let gap = 0;
+  for (let i = 1; i < flips.length; ++i) {
+    if (flips[i].t > from && flips[i - 1].t < to) gap = Math.max(gap, flips[i].t - flips[i - 1].t);
+  }
+  return gap;
+}
+
+// The first frame after `landed` that shows what `control` does, measured
+// from the frame before it: a missile (Fire), the ship moved (Left, Right),
+// play paused or going on (Start / pause). Null when none within 500 ms.
+export function effectAfter(flips, landed, control) {
+  const i0 = flips.findIndex((flip) => flip.t >= landed);
+  if (i0 < 1) return null;
+  const before = flips[i0 - 1];
+  for (let i = i0; i < flips.length && flips[i].t < landed + 500; ++i) {
+    const f = flips[i];
+    const shown = {
+      'Fire': () => f.missile > 0 && before.missile === 0,
+      'Left': () => f.x <= before.x - 3,
+      'Right': () => f.x >= before.x + 3,
+      'Start / pause': () => f.paused !== before.paused,
+    }[control];
+    if (shown()) return f;
+  }
+  return null;
+}
+
+// Fingers through CDP's Input.dispatchTouchEvent, as a touch screen gives
+// them: `tap(x, y, ms)` lands, waits and lifts; `down` and `up` do each.
+export async function touchScreen(page) {
+  const cdp = await page.createCDPSession();
+  const send = (type, touchPoints) => cdp.send('Input.dispatchTouchEvent', {type, touchPoints});
+  return {
+    down: (x, y) => send('touchStart', [{x, y, id: 1}]),
+    moveTo: (x, y) => send('touchMove', [{x, y, id: 1}]),
+    up: () => send('touchEnd', []),
+    async tap(x, y, ms) {
+      await send('touchStart', [{x, y, id: 1}]);
+      await sleep(ms);
+      await send('touchEnd', []);
+    },
+  };
+}
+
+// The centre of the page's element `selector`.
+export const centreOf = (page, selector) => page.$eval(selector, (element) => {
+  const r = element.getBoundingClientRect();
+  return {x: r.x + r.width / 2, y: r.y + r.height / 2};
+});

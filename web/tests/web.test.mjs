@@ -406,10 +406,10 @@ test('a hidden page saves the settings and pauses the game', {timeout}, async ()
 test('full screen: the page\'s button, and F\'s choice at the next start', {timeout}, async () => {
   await withBrowser(async (browser, problems) => {
     const page = await start(browser, problems);
-    const isFull = () => page.evaluate(() => document.fullscreenElement === document.getElementById('canvas'));
+    const isFull = () => page.evaluate(() => document.fullscreenElement === document.documentElement);
     await page.click('#fullscreen');
     await page.waitForFunction(() => document.fullscreenElement !== null, {timeout: 5000});
-    assert.ok(await isFull(), 'the button shows the canvas full screen');
+    assert.ok(await isFull(), 'the button shows the page full screen');
     assert.equal(await page.evaluate(() => document.activeElement.id), 'canvas', 'the game keeps the keys');
     await page.evaluate(() => document.exitFullscreen());
     await page.waitForFunction(() => document.fullscreenElement === null, {timeout: 5000});
@@ -423,7 +423,7 @@ test('full screen: the page\'s button, and F\'s choice at the next start', {time
     assert.equal(await isFull(), false, 'not before the player does anything');
     await hold(page, 'Enter');
     await page.waitForFunction(() => document.fullscreenElement !== null, {timeout: 5000});
-    assert.ok(await isFull(), 'the first key shows the canvas full screen');
+    assert.ok(await isFull(), 'the first key shows the page full screen');
   });
 });
 
