@@ -58,6 +58,7 @@ TEST_F(KeptGame, SavedAsTheSettingsAre)
         bool saved;
         const char* error;  // a part of the reason, when not saved
         std::function<void(const fs::path& file, const fs::path& elsewhere)> check;
+        bool rootOnly = false;  // only root may give a link to another user
     } cases[] = {
         {"nothing",
          [](const fs::path&, const fs::path&) {},
@@ -117,9 +118,13 @@ TEST_F(KeptGame, SavedAsTheSettingsAre)
          "which belongs to another user, so it was left as it was",
          [](const fs::path&, const fs::path& elsewhere) {
              EXPECT_EQ(contents(elsewhere / "roots.dat"), "precious\n");
-         }},
+         },
+         true},
     };
     for (const auto& c : cases) {
+        if (c.rootOnly && geteuid() != 0) {
+            continue;
+        }
         fs::remove_all(folder / "config");
         fs::remove_all(folder / "elsewhere");
         fs::create_directories(folder / "config");
