@@ -132,6 +132,7 @@ make_root() {
     echo "$player ALL=(ALL) NOPASSWD: ALL" >"$root/etc/sudoers.d/$player"
     chmod 440 "$root/etc/sudoers.d/$player"
     git clone --quiet "$source" "$root/home/$player/tolvane"
+    git -C "$root/home/$player/tolvane" checkout --quiet "$commit"
     chroot "$root" chown -R "$player:$player" "/home/$player/tolvane"
 }
 
