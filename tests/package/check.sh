@@ -246,7 +246,7 @@ echo "package check: reprotest"
 variations=$(reprotest_variations)
 mkdir "$work/tmp"
 status=0
-(cd "$work" && TMPDIR="$work/tmp" reprotest --variations="$variations" \
+(cd "$work" && TMPDIR="$work/tmp" reprotest --verbosity=1 --variations="$variations" \
     "${reprotest_diffoscope_args[@]}" --diffoscope-arg=--text="$work/diffoscope.txt" \
     "$(basename "$dsc")" >"$work/reprotest.log" 2>&1) || status=$?
 case $status in

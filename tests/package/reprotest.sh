@@ -47,15 +47,19 @@ disorderfs_mounts() {
     return "$status"
 }
 
-# Says how far a reprotest run got, from its log: whether the second
-# (experiment) build ran.
+# Says how far a reprotest run got, from its log at --verbosity=1, which
+# names each build as it starts and says when it succeeded.
 reprotest_builds_made() {
-    if grep -q 'experiment' "$1"; then
-        echo "the second build started but did not finish"
-    elif grep -q 'control' "$1"; then
-        echo "the first build ran, the second never did"
+    local finished
+    finished=$(grep -c 'build successful' "$1" || true)
+    if [ "$finished" -ge 2 ]; then
+        echo "both builds ran, and the comparison did not finish"
+    elif [ "$finished" -eq 1 ]; then
+        echo "the first build ran, and the second did not finish"
+    elif grep -q 'build "control"' "$1"; then
+        echo "the first build did not finish, and the second never ran"
     else
-        echo "neither build ran"
+        echo "no build started"
     fi
 }
 

@@ -33,6 +33,23 @@ for case in "${cases[@]}"; do
     fi
 done
 
+# How far a run got, from the lines reprotest logs at --verbosity=1.
+started='INFO:reprotest:build "control": FIX environment, vary fileordering'
+second='INFO:reprotest:build "experiment-1": vary environment, vary fileordering'
+done_line='INFO:reprotest:build successful, copying artifacts'
+logs=(
+    "no build started;unshare failed: Operation not permitted"
+    "the first build did not finish, and the second never ran;$started"
+    "the first build ran, and the second did not finish;$started|$done_line|$second"
+    "both builds ran, and the comparison did not finish;$started|$done_line|$second|$done_line"
+)
+for case in "${logs[@]}"; do
+    expected=${case%%;*}
+    tr '|' '\n' <<<"${case#*;}" >"$work/reprotest.log"
+    got=$(reprotest_builds_made "$work/reprotest.log")
+    [ "$got" = "$expected" ] || fail "from ${case#*;}: \"$got\", not \"$expected\""
+done
+
 # A mount left under the folder (root only: others may not mount).
 if [ "$(id -u)" -eq 0 ]; then
     mkdir -p "$work/mounted"
