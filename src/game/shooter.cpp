@@ -1,13 +1,8 @@
 // Tolvane: the main function. Owns the run's record from start to exit.
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
 #include "game/frame.h"
 #include "game/game.h"
+#include "game/keeping.h"
 #include "game/replay.h"
-#include "game/replay_file.h"
-#include "game/replay_run.h"
 #include "game/seed.h"
 #include "game/settings.h"
 #include "game/startup.h"
@@ -20,25 +15,7 @@ static Game* runningGame = nullptr;
 static void saveWhenTheDisplayIsLost()
 {
     saveSettingsAndReport(*runningGame, "The display went away");
-    TapeRunEnding(*runningGame);
-    SaveKeptGameAndReport(*runningGame->tape);
-}
-
-// "--replay FILE" and "--verify FILE" play a replay instead of the game;
-// any other arguments are not the game's and are ignored.
-static int replayOption(int argc, char** argv, bool& asked)
-{
-    asked = argc >= 2
-        && (std::strcmp(argv[1], "--replay") == 0 || std::strcmp(argv[1], "--verify") == 0);
-    if (!asked) {
-        return 0;
-    }
-    if (argc != 3) {
-        std::fprintf(stderr, "tolvane: %s takes one replay file\n", argv[1]);
-        return 2;
-    }
-    return std::strcmp(argv[1], "--verify") == 0 ? VerifyReplayFile(argv[2])
-                                                 : WatchReplayFile(argv[2]);
+    KeepBestGame(*runningGame, kSettingsLockPatienceMs);
 }
 
 int main(int argc, char** argv)
@@ -47,7 +24,7 @@ int main(int argc, char** argv)
     // shuts SDL down and gives the display back.
     ShutDownSdlAtExit();
     bool replay = false;
-    const int replayStatus = replayOption(argc, argv, replay);
+    const int replayStatus = RunReplayOption(argc, argv, replay);
     if (replay) {
         return replayStatus;
     }
@@ -57,7 +34,7 @@ int main(int argc, char** argv)
     loadSettingsFile(game, kSettingsPath);
     // Every game is recorded; the best one is kept at the end of the run.
     Tape tape;
-    tape.keptScore = KeptScore(kKeptGamePath, game.highScore);
+    StartKeeping(game, tape);
     game.tape = &tape;
     startUp(game);
     runningGame = &game;
@@ -67,9 +44,8 @@ int main(int argc, char** argv)
     }
     RunEnding();
     const bool saved = saveSettingsAndReport(game);
-    TapeRunEnding(game);
     // A settings save that failed may have waited out the lock already.
-    const bool kept = SaveKeptGameAndReport(tape, saved ? kSettingsLockPatienceMs : 0);
+    const bool kept = KeepBestGame(game, saved ? kSettingsLockPatienceMs : 0);
     releaseObjects(game);
     shutDown(game);
     return saved && kept ? 0 : 1;
