@@ -130,7 +130,8 @@ test('back and forward: the page comes back from the cache, paused, with its bes
     assert.equal(await page.evaluate(() => window.before), true, 'the same page, not a new load');
     await page.waitForFunction(() => !document.getElementById('cue').hidden, {timeout: 5000, polling: 50});
     const line = await waitFor(() => probe(page, 'readScoreLine'), (l) => l !== null, 10000);
-    assert.equal(line && line[1], best, 'the best score on the picture');
+    // Play goes on until the page is left, and may score again by then.
+    assert.ok(line && line[1] >= best, `the best score on the picture: ${line && line[1]}, not below ${best}`);
     const frozen = await probe(page, 'hash');
     await hold(page, 'p');
     await page.waitForFunction(() => document.getElementById('cue').hidden, {timeout: 5000, polling: 50});
