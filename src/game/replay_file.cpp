@@ -280,22 +280,6 @@ ReplayCheck ReadReplayFile(const std::string& path, Recording& recording)
     return DecodeReplay(file.bytes, recording);
 }
 
-static const char* const kLeftAlone = ", so it was left as it was";
-
-// A damaged kept game's bytes go to its ".bak", as a damaged settings
-// file's do: copied when small, renamed there when too large to be read.
-static bool keepDamagedAside(const FileRead& now, const FilePlace& place, std::string& error)
-{
-    const std::string backup = place.name + ".bak";
-    const bool done = now.status == FileRead::TooLarge
-        ? MoveAside(place, place.name, backup, error)
-        : ReplaceFile(place, backup, now.bytes, error, place.name);
-    if (!done) {
-        error = "its old contents could not be kept in " + place.path + ".bak (" + error + ")";
-    }
-    return done;
-}
-
 static bool keepUnderLock(const Recording& recording, const FilePlace& place, std::string& error)
 {
     const FileRead now = ReadPlacedFile(place, place.name, kLargestReplayFile);
@@ -315,7 +299,7 @@ static bool keepUnderLock(const Recording& recording, const FilePlace& place, st
     }
     const bool damaged
         = now.status == FileRead::TooLarge || (now.status == FileRead::Read && !readable);
-    if (damaged && !keepDamagedAside(now, place, error)) {
+    if (damaged && !KeepDamagedAside(now, place, error)) {
         return false;
     }
     const std::string bytes = EncodeReplay(recording);
@@ -330,28 +314,10 @@ static bool keepUnderLock(const Recording& recording, const FilePlace& place, st
 bool SaveKeptGame(const Recording& recording, const std::string& path, std::string& error,
                   int lockPatienceMs, const std::function<void()>& onWait)
 {
-    FilePlace place;
-    switch (ReachFile(path, place, error)) {
-    case Reach::Refused:
-        error += kLeftAlone;
-        return false;
-    case Reach::Unreachable:
-        return false;
-    case Reach::Reached:
-        break;
-    }
-    const int lock = LockFolder(place, error, lockPatienceMs, onWait);
-    bool kept = false;
-    if (lock == kFolderBusy) {
-        error += kLeftAlone;
-    } else {
-        if (lock == kFolderLocked) {
-            RemoveStaleTemporaries(place);
-        }
-        kept = keepUnderLock(recording, place, error);
-    }
-    LeavePlace(place);
-    return kept;
+    return SaveInSettingsFolder(
+        path, error, lockPatienceMs, onWait, [&](const FilePlace& place, std::string& reason) {
+            return keepUnderLock(recording, place, reason);
+        });
 }
 
 int32_t KeptScore(const std::string& path, int32_t settingsBest)

@@ -139,12 +139,7 @@ SettingsMerge mergeSettings(const FileRead& stored, const Game& game)
     return merged;
 }
 
-static const char* const kLeftAlone = ", so it was left as it was";
-
-// A damaged file's bytes go to its ".bak", with the file's own permissions:
-// copied when small, renamed there when too large to be a settings file.
-static bool keepAside(const FileRead& now, const FilePlace& place, std::string& error,
-                      std::string* kept)
+bool KeepDamagedAside(const FileRead& now, const FilePlace& place, std::string& error)
 {
     const std::string backup = place.name + ".bak";
     const bool done = now.status == FileRead::TooLarge
@@ -152,12 +147,8 @@ static bool keepAside(const FileRead& now, const FilePlace& place, std::string& 
         : ReplaceFile(place, backup, now.bytes, error, place.name);
     if (!done) {
         error = "its old contents could not be kept in " + place.path + ".bak (" + error + ")";
-        return false;
     }
-    if (kept != nullptr) {
-        *kept = place.path + ".bak";
-    }
-    return true;
+    return done;
 }
 
 static bool replaceUnderLock(const Game& game, const FilePlace& place, std::string& error,
@@ -177,16 +168,22 @@ static bool replaceUnderLock(const Game& game, const FilePlace& place, std::stri
         return false;
     }
     const SettingsMerge merged = mergeSettings(now, game);
-    if (merged.keepAside && !keepAside(now, place, error, kept)) {
-        return false;
+    if (merged.keepAside) {
+        if (!KeepDamagedAside(now, place, error)) {
+            return false;
+        }
+        if (kept != nullptr) {
+            *kept = place.path + ".bak";
+        }
     }
     // A file renamed aside still gives the new one its permissions.
     const std::string like = now.status == FileRead::TooLarge ? place.name + ".bak" : "";
     return ReplaceFile(place, place.name, merged.text, error, like);
 }
 
-bool saveSettingsFile(const Game& game, const std::string& path, std::string& error,
-                      std::string* kept, int lockPatienceMs, const std::function<void()>& onWait)
+bool SaveInSettingsFolder(const std::string& path, std::string& error, int lockPatienceMs,
+                          const std::function<void()>& onWait,
+                          const std::function<bool(const FilePlace&, std::string&)>& write)
 {
     FilePlace place;
     switch (ReachFile(path, place, error)) {
@@ -207,10 +204,19 @@ bool saveSettingsFile(const Game& game, const std::string& path, std::string& er
         if (lock == kFolderLocked) {
             RemoveStaleTemporaries(place);
         }
-        saved = replaceUnderLock(game, place, error, kept);
+        saved = write(place, error);
     }
     LeavePlace(place);
     return saved;
+}
+
+bool saveSettingsFile(const Game& game, const std::string& path, std::string& error,
+                      std::string* kept, int lockPatienceMs, const std::function<void()>& onWait)
+{
+    return SaveInSettingsFolder(
+        path, error, lockPatienceMs, onWait, [&](const FilePlace& place, std::string& reason) {
+            return replaceUnderLock(game, place, reason, kept);
+        });
 }
 
 bool saveSettingsAndReport(const Game& game, const char* occasion)

@@ -65,6 +65,22 @@ void loadSettingsFile(Game& game, const std::string& path);
 // ".bak" (copied, or, when too large to be a settings file, renamed there),
 // whose name goes to `kept`. On failure, returns false with the reason in
 // `error`.
+// A file of the settings folder saved as the settings are: reached by the
+// folder rule for links, under the folder's lock (waited for at most
+// lockPatienceMs, onWait called once if it waits), stale temporaries of a
+// run that died removed; then write is given the place, and LeavePlace
+// follows. False, with the reason in error, when any step fails.
+bool SaveInSettingsFolder(const std::string& path, std::string& error, int lockPatienceMs,
+                          const std::function<void()>& onWait,
+                          const std::function<bool(const FilePlace&, std::string&)>& write);
+
+// The damaged file's bytes into its ".bak", with the file's own
+// permissions: copied when small, renamed there when too large to read.
+bool KeepDamagedAside(const FileRead& now, const FilePlace& place, std::string& error);
+
+// Appended to the reason a file was not written: what it holds is untouched.
+inline constexpr const char* kLeftAlone = ", so it was left as it was";
+
 bool saveSettingsFile(const Game& game, const std::string& path, std::string& error,
                       std::string* kept = nullptr, int lockPatienceMs = kSettingsLockPatienceMs,
                       const std::function<void()>& onWait = {});
