@@ -154,10 +154,6 @@ bool KeepDamagedAside(const FileRead& now, const FilePlace& place, std::string& 
 static bool replaceUnderLock(const Game& game, const FilePlace& place, std::string& error,
                              std::string* kept)
 {
-    if (IsAnotherOwnersHardLink(place, place.name)) {
-        error = std::string("it is a hard link to a file of another user") + kLeftAlone;
-        return false;
-    }
     const FileRead now = ReadPlacedFile(place, place.name, kLargestSettingsFile);
     if (now.status == FileRead::Unreadable) {
         error = std::string("it cannot be read (") + std::strerror(now.error) + ")" + kLeftAlone;
@@ -204,7 +200,11 @@ bool SaveInSettingsFolder(const std::string& path, std::string& error, int lockP
         if (lock == kFolderLocked) {
             RemoveStaleTemporaries(place);
         }
-        saved = write(place, error);
+        if (IsAnotherOwnersHardLink(place, place.name)) {
+            error = std::string("it is a hard link to a file of another user") + kLeftAlone;
+        } else {
+            saved = write(place, error);
+        }
     }
     LeavePlace(place);
     return saved;

@@ -68,8 +68,9 @@ void loadSettingsFile(Game& game, const std::string& path);
 // A file of the settings folder saved as the settings are: reached by the
 // folder rule for links, under the folder's lock (waited for at most
 // lockPatienceMs, onWait called once if it waits), stale temporaries of a
-// run that died removed; then write is given the place, and LeavePlace
-// follows. False, with the reason in error, when any step fails.
+// run that died removed, a hard link to another user's file refused; then
+// write is given the place, and LeavePlace follows. False, with the reason in error, when any step
+// fails.
 bool SaveInSettingsFolder(const std::string& path, std::string& error, int lockPatienceMs,
                           const std::function<void()>& onWait,
                           const std::function<bool(const FilePlace&, std::string&)>& write);

@@ -120,6 +120,18 @@ TEST_F(KeptGame, SavedAsTheSettingsAre)
              EXPECT_EQ(contents(elsewhere / "roots.dat"), "precious\n");
          },
          true},
+        {"a hard link to another user's file",
+         [&](const fs::path& file, const fs::path& elsewhere) {
+             std::ofstream(elsewhere / "theirs.replay") << EncodeReplay(gameOf(20));
+             ASSERT_EQ(chown((elsewhere / "theirs.replay").c_str(), nobody, nobody), 0);
+             fs::create_hard_link(elsewhere / "theirs.replay", file);
+         },
+         false,
+         "it is a hard link to a file of another user, so it was left as it was",
+         [&](const fs::path&, const fs::path& elsewhere) {
+             EXPECT_EQ(contents(elsewhere / "theirs.replay"), EncodeReplay(gameOf(20)));
+         },
+         true},
     };
     for (const auto& c : cases) {
         if (c.rootOnly && geteuid() != 0) {
