@@ -160,30 +160,27 @@ static ControlReadings readControls()
 
 // A game played back gets its recorded answers, and the controls are not
 // even read; one recorded gets the live answers, and keeps them.
-bool ActionHeld(const Game& game, Action action)
+template<typename Live> static bool tapedAnswer(const Game& game, Action action, Live live)
 {
     Tape* tape = game.tape;
     const int taped = tape != nullptr ? TapedIndex(action) : -1;
     if (taped >= 0 && tape->mode == Tape::PlayingBack) {
         return TapePlayedAnswer(*tape, taped);
     }
-    const bool held = ActionHeldWith(game, action, readControls());
+    const bool answer = live();
     if (taped >= 0 && tape->mode == Tape::Recording) {
-        TapeRecordAnswer(*tape, taped, held);
+        TapeRecordAnswer(*tape, taped, answer);
     }
-    return held;
+    return answer;
+}
+
+bool ActionHeld(const Game& game, Action action)
+{
+    return tapedAnswer(game, action, [&] { return ActionHeldWith(game, action, readControls()); });
 }
 
 bool ActionPressed(Game& game, Action action)
 {
-    Tape* tape = game.tape;
-    const int taped = tape != nullptr ? TapedIndex(action) : -1;
-    if (taped >= 0 && tape->mode == Tape::PlayingBack) {
-        return TapePlayedAnswer(*tape, taped);
-    }
-    const bool pressed = ActionPressedWith(game, action, readControls());
-    if (taped >= 0 && tape->mode == Tape::Recording) {
-        TapeRecordAnswer(*tape, taped, pressed);
-    }
-    return pressed;
+    return tapedAnswer(
+        game, action, [&] { return ActionPressedWith(game, action, readControls()); });
 }
