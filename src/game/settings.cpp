@@ -14,16 +14,21 @@
 #include "game/game.h"
 #include "platform/files.h"
 
+// What a line asks beyond its range (SettingsField).
+constexpr unsigned kKeepHigher = 1;
+constexpr unsigned kMayBeAbsent = 2;
+
 // A line held in `field` of Game, converted to the field's type and back.
 template<auto field>
 static constexpr SettingsField settingsLine(const char* name, int64_t lowest, int64_t highest,
-                                            bool keepHigher = false)
+                                            unsigned asks = 0)
 {
     using Type = std::remove_cvref_t<decltype(std::declval<Game&>().*field)>;
     return {name,
             lowest,
             highest,
-            keepHigher,
+            (asks & kKeepHigher) != 0,
+            (asks & kMayBeAbsent) != 0,
             [](const Game& game) { return static_cast<int64_t>(game.*field); },
             [](Game& game, int64_t value) { game.*field = static_cast<Type>(value); }};
 }
@@ -33,11 +38,23 @@ static constexpr SettingsField kSettingsFields[] = {
     settingsLine<&Game::fullscreen>("fullscreen", 0, 1),
     settingsLine<&Game::spareFlag>("spareFlag", 0, 1),
     settingsLine<&Game::highScore>("highScore", std::numeric_limits<int32_t>::min(),
-                                   std::numeric_limits<int32_t>::max(),
-                                   /*keepHigher=*/true),
+                                   std::numeric_limits<int32_t>::max(), kKeepHigher),
 };
 
 constexpr size_t kSettingsLines = std::size(kSettingsFields);
+
+// A file ends before a line only when it was written before the line was
+// added: after a line that may be absent, every later one may be too.
+static constexpr bool absentOnlyAtTheEnd()
+{
+    for (size_t line = 1; line < kSettingsLines; ++line) {
+        if (kSettingsFields[line - 1].mayBeAbsent && !kSettingsFields[line].mayBeAbsent) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(absentOnlyAtTheEnd(), "a line that may be absent is followed by one that may not");
 
 std::span<const SettingsField> SettingsFields()
 {
@@ -64,12 +81,13 @@ static void storeValues(const StoredValues& values, size_t count, Game& game)
 }
 
 // How many values were read, in order, before the first that was missing,
-// malformed or out of its range. Only those read are changed. Formatted
-// extraction into a wide type, so that a value outside the field's range is
-// seen and refused rather than clamped by the stream.
-static size_t readValues(std::istream& in, StoredValues& values)
+// malformed or out of its range: of the first `lines` lines at most. Only
+// those read are changed. Formatted extraction into a wide type, so that a
+// value outside the field's range is seen and refused rather than clamped
+// by the stream.
+static size_t readValues(std::istream& in, StoredValues& values, size_t lines = kSettingsLines)
 {
-    for (size_t line = 0; line < kSettingsLines; ++line) {
+    for (size_t line = 0; line < lines; ++line) {
         const SettingsField& field = kSettingsFields[line];
         long long value = 0;
         if (!(in >> value) || value < field.lowest || value > field.highest) {
@@ -77,7 +95,7 @@ static size_t readValues(std::istream& in, StoredValues& values)
         }
         values[line] = value;
     }
-    return kSettingsLines;
+    return lines;
 }
 
 void loadSettings(std::istream& in, Game& game)
@@ -110,7 +128,8 @@ void loadSettingsFile(Game& game, const std::string& path)
 }
 
 // The values a text holds, how many were read, and whether the whole text
-// is a good value for every line and nothing but white space besides.
+// is a good value for every line (but those that may be absent, at its end)
+// and nothing but white space besides.
 struct OnDisk {
     StoredValues values{};
     size_t count = 0;
@@ -122,8 +141,18 @@ static OnDisk readOnDisk(const std::string& bytes)
     std::istringstream in(bytes);
     OnDisk disk;
     disk.count = readValues(in, disk.values);
+    if (disk.count < kSettingsLines) {
+        if (!kSettingsFields[disk.count].mayBeAbsent) {
+            return disk;
+        }
+        // Read again up to the last good value, to see what follows it.
+        in.clear();
+        in.str(bytes);
+        StoredValues same{};
+        readValues(in, same, disk.count);
+    }
     in >> std::ws;
-    disk.clean = disk.count == kSettingsLines && in.peek() == std::char_traits<char>::eof();
+    disk.clean = in.peek() == std::char_traits<char>::eof();
     return disk;
 }
 
@@ -131,7 +160,7 @@ bool readSettingsText(const std::string& bytes, Game& game)
 {
     const OnDisk disk = readOnDisk(bytes);
     if (disk.clean) {
-        storeValues(disk.values, kSettingsLines, game);
+        storeValues(disk.values, disk.count, game);
     }
     return disk.clean;
 }

@@ -26,18 +26,20 @@ inline constexpr int kSettingsLockPatienceMs = 10000;
 // initializer is what a file without the line leaves there; `get` and `set`
 // reach that field. A save keeps the run's value, or with `keepHigher` the
 // higher of the run's and the one stored (a best score another run saved
-// in the meantime is never lowered).
+// in the meantime is never lowered). With `mayBeAbsent`, a file that ends
+// before the line (one written before it was added) is still clean.
 struct SettingsField {
     const char* name;  // the field of Game
     int64_t lowest;
     int64_t highest;
     bool keepHigher;
+    bool mayBeAbsent;
     int64_t (*get)(const Game&);
     void (*set)(Game&, int64_t);
 };
 
-// The file's lines, in their order. Older files have fewer lines: a new
-// line goes at the end, so that they still read.
+// The file's lines, in their order. A new line goes at the end, and may be
+// absent, so that older files still read, and read cleanly.
 std::span<const SettingsField> SettingsFields();
 
 // Reads the lines' values in order, each skipping white space first.
@@ -50,8 +52,8 @@ void loadSettings(std::istream& in, Game& game);
 void saveSettings(std::ostream& out, const Game& game);
 
 // Reads a whole settings text into `game` if it is a good value for every
-// line and nothing but white space besides; otherwise returns false and
-// leaves `game` as it was.
+// line (but those that may be absent, at its end) and nothing but white
+// space besides; otherwise returns false and leaves `game` as it was.
 bool readSettingsText(const std::string& bytes, Game& game);
 
 // What a save of `game` leaves at the settings file's name, given what
