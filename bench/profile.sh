@@ -82,7 +82,7 @@ callgrind_annotate --tree=calling --inclusive=yes --threshold=100 "$out" 2>/dev/
               "updatePlaying moveMissilesAndResolveHits|moveMissilesAndResolveHits ActionHeld|" \
               "updatePlaying ActionHeld|runFrame ActionPressed|runFrame ActionHeld|" \
               "ActionHeldWith CheckKey|ActionPressedWith CheckKey|ActionHeld ReadPads|" \
-              "runFrame PollQuitEvent|CheckKey SDL_PumpEvents", rows, "|")
+              "runFrame PollOutside|CheckKey SDL_PumpEvents", rows, "|")
         for (i = 1; i in rows; ++i) {
             split(rows[i], pair, " ")
             key = pair[1] SUBSEP pair[2]

@@ -1,4 +1,4 @@
-// Forced into every source of the browser build (web/CMakeLists.txt):
+// Forced into every source of the browser build (the top-level CMakeLists.txt):
 // functions of SDL 1.2 that Emscripten's library_sdl.js implements but that
 // its headers do not declare.
 #pragma once

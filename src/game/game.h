@@ -1,5 +1,7 @@
-// The record of the whole run: settings, screen state, score, text surfaces
-// and every playfield object. One instance, owned by the main function.
+// The record of the whole run: settings, screen state, score, the press
+// memory of the keys, the pad and the touch controls, the game being
+// recorded or played back, text surfaces and every playfield object. One
+// instance, owned by the main function.
 #pragma once
 
 #include <SDL.h>
@@ -30,9 +32,12 @@ constexpr int32_t kPlayerMissileFreeBelow = 495;
 constexpr int32_t kEnemyMissileParked = 580;
 
 struct Game {
-    bool fullscreen = false;  // settings line 1; used at the next start
-    bool spareFlag = true;    // settings line 2; kept, otherwise unused
-    int32_t highScore = 0;    // settings line 3
+    // The settings file's values, its lines as kSettingsFields
+    // (game/settings.cpp) orders them; each initializer is the value a file
+    // without that line leaves.
+    bool fullscreen = false;  // used at the next start
+    bool spareFlag = true;    // kept, otherwise unused
+    int32_t highScore = 0;
     GameState state = Title;
     bool quitRequested = false;  // Escape or a quit from the system
     int32_t fade = 0;            // 0..255, alpha of title, sprites and score line

@@ -7,7 +7,8 @@ struct Game;
 // title.cpp: the title screen, the score line and the start of a game.
 
 // Title: fades in over the previous frame with the score line; a press of
-// Start (Enter, 1 or the keypad's, controls.cpp) starts a game. Sleeps 50 ms of its own.
+// Start (Enter, 1 or the keypad's, a pad's Start or the page's Start / pause:
+// controls.cpp) starts a game. Sleeps 50 ms of its own.
 void titleFrame(Game& game);
 
 // The title's fade, one step further a frame up to full strength.
@@ -36,6 +37,6 @@ void drawPlayfield(Game& game);
 
 // gameover.cpp: the game-over screen.
 
-// "GAME OVER" over the last playfield; a press of Start goes back to
-// the title.
+// "GAME OVER" over the last playfield; a press of Start (its keys, a pad's
+// Start or the page's Start / pause) goes back to the title.
 void gameOverFrame(Game& game);

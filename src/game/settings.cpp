@@ -1,81 +1,119 @@
 // Reading and writing the settings file.
 #include "game/settings.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <sstream>
+#include <type_traits>
+#include <utility>
 
 #include "game/game.h"
 #include "platform/files.h"
 
-// Formatted extraction into a wide type, so that a value outside the target's
-// range is seen and refused rather than clamped by the stream.
-static bool readNumber(std::istream& in, long long& value)
+// What a line asks beyond its range (SettingsField).
+constexpr unsigned kKeepHigher = 1;
+constexpr unsigned kMayBeAbsent = 2;
+
+// A line held in `field` of Game, converted to the field's type and back.
+template<auto field>
+static constexpr SettingsField settingsLine(const char* name, int64_t lowest, int64_t highest,
+                                            unsigned asks = 0)
 {
-    return static_cast<bool>(in >> value);
+    using Type = std::remove_cvref_t<decltype(std::declval<Game&>().*field)>;
+    return {name,
+            lowest,
+            highest,
+            (asks & kKeepHigher) != 0,
+            (asks & kMayBeAbsent) != 0,
+            [](const Game& game) { return static_cast<int64_t>(game.*field); },
+            [](Game& game, int64_t value) { game.*field = static_cast<Type>(value); }};
 }
 
-static bool readFlag(std::istream& in, bool& flag)
-{
-    long long value = 0;
-    if (!readNumber(in, value) || (value != 0 && value != 1)) {
-        return false;
-    }
-    flag = value == 1;
-    return true;
-}
-
-static bool readScore(std::istream& in, int32_t& score)
-{
-    long long value = 0;
-    if (!readNumber(in, value) || value < std::numeric_limits<int32_t>::min()
-        || value > std::numeric_limits<int32_t>::max()) {
-        return false;
-    }
-    score = static_cast<int32_t>(value);
-    return true;
-}
-
-// The three values the file holds, one a line.
-struct StoredValues {
-    bool fullscreen = false;
-    bool spareFlag = true;
-    int32_t highScore = 0;
+// The lines of the file, in order: a flag is written as 1 or 0, as a number.
+static constexpr SettingsField kSettingsFields[] = {
+    settingsLine<&Game::fullscreen>("fullscreen", 0, 1),
+    settingsLine<&Game::spareFlag>("spareFlag", 0, 1),
+    settingsLine<&Game::highScore>("highScore", std::numeric_limits<int32_t>::min(),
+                                   std::numeric_limits<int32_t>::max(), kKeepHigher),
 };
 
-// How many of the three values were read, in order, before the first that
-// was missing or malformed. Only those read are changed.
-static int readValues(std::istream& in, StoredValues& values)
+constexpr size_t kSettingsLines = std::size(kSettingsFields);
+
+// A file ends before a line only when it was written before the line was
+// added: after a line that may be absent, every later one may be too.
+static constexpr bool absentOnlyAtTheEnd()
 {
-    if (!readFlag(in, values.fullscreen)) {
-        return 0;
+    for (size_t line = 1; line < kSettingsLines; ++line) {
+        if (kSettingsFields[line - 1].mayBeAbsent && !kSettingsFields[line].mayBeAbsent) {
+            return false;
+        }
     }
-    if (!readFlag(in, values.spareFlag)) {
-        return 1;
+    return true;
+}
+static_assert(absentOnlyAtTheEnd(), "a line that may be absent is followed by one that may not");
+
+std::span<const SettingsField> SettingsFields()
+{
+    return kSettingsFields;
+}
+
+// The values the file holds, one a line, in the order of kSettingsFields.
+using StoredValues = std::array<int64_t, kSettingsLines>;
+
+static StoredValues valuesOf(const Game& game)
+{
+    StoredValues values{};
+    for (size_t line = 0; line < kSettingsLines; ++line) {
+        values[line] = kSettingsFields[line].get(game);
     }
-    return readScore(in, values.highScore) ? 3 : 2;
+    return values;
+}
+
+static void storeValues(const StoredValues& values, size_t count, Game& game)
+{
+    for (size_t line = 0; line < count; ++line) {
+        kSettingsFields[line].set(game, values[line]);
+    }
+}
+
+// How many values were read, in order, before the first that was missing,
+// malformed or out of its range: of the first `lines` lines at most. Only
+// those read are changed. Formatted extraction into a wide type, so that a
+// value outside the field's range is seen and refused rather than clamped
+// by the stream.
+static size_t readValues(std::istream& in, StoredValues& values, size_t lines = kSettingsLines)
+{
+    for (size_t line = 0; line < lines; ++line) {
+        const SettingsField& field = kSettingsFields[line];
+        long long value = 0;
+        if (!(in >> value) || value < field.lowest || value > field.highest) {
+            return line;
+        }
+        values[line] = value;
+    }
+    return lines;
 }
 
 void loadSettings(std::istream& in, Game& game)
 {
-    StoredValues values{game.fullscreen, game.spareFlag, game.highScore};
-    readValues(in, values);
-    game.fullscreen = values.fullscreen;
-    game.spareFlag = values.spareFlag;
-    game.highScore = values.highScore;
+    StoredValues values = valuesOf(game);
+    storeValues(values, readValues(in, values), game);
 }
 
 static void writeValues(std::ostream& out, const StoredValues& values)
 {
-    out << (values.fullscreen ? "1" : "0") << '\n'
-        << (values.spareFlag ? "1" : "0") << '\n'
-        << values.highScore << '\n';
+    for (const int64_t value : values) {
+        out << value << '\n';
+    }
 }
 
 void saveSettings(std::ostream& out, const Game& game)
 {
-    writeValues(out, {game.fullscreen, game.spareFlag, game.highScore});
+    writeValues(out, valuesOf(game));
 }
 
 // Read through ReadSmallFile, never as a stream: a FIFO in its place would
@@ -90,10 +128,11 @@ void loadSettingsFile(Game& game, const std::string& path)
 }
 
 // The values a text holds, how many were read, and whether the whole text
-// is three good values and nothing but white space besides.
+// is a good value for every line (but those that may be absent, at its end)
+// and nothing but white space besides.
 struct OnDisk {
-    StoredValues values;
-    int count = 0;
+    StoredValues values{};
+    size_t count = 0;
     bool clean = false;
 };
 
@@ -102,8 +141,18 @@ static OnDisk readOnDisk(const std::string& bytes)
     std::istringstream in(bytes);
     OnDisk disk;
     disk.count = readValues(in, disk.values);
+    if (disk.count < kSettingsLines) {
+        if (!kSettingsFields[disk.count].mayBeAbsent) {
+            return disk;
+        }
+        // Read again up to the last good value, to see what follows it.
+        in.clear();
+        in.str(bytes);
+        StoredValues same{};
+        readValues(in, same, disk.count);
+    }
     in >> std::ws;
-    disk.clean = disk.count == 3 && in.peek() == std::char_traits<char>::eof();
+    disk.clean = in.peek() == std::char_traits<char>::eof();
     return disk;
 }
 
@@ -111,30 +160,30 @@ bool readSettingsText(const std::string& bytes, Game& game)
 {
     const OnDisk disk = readOnDisk(bytes);
     if (disk.clean) {
-        game.fullscreen = disk.values.fullscreen;
-        game.spareFlag = disk.values.spareFlag;
-        game.highScore = disk.values.highScore;
+        storeValues(disk.values, disk.count, game);
     }
     return disk.clean;
 }
 
 // A file too large to read was not read at start either, so it holds no
-// best score of this run's.
+// value of this run's.
 SettingsMerge mergeSettings(const FileRead& stored, const Game& game)
 {
     SettingsMerge merged;
-    int32_t best = game.highScore;
+    StoredValues values = valuesOf(game);
     if (stored.status == FileRead::Read) {
         const OnDisk disk = readOnDisk(stored.bytes);
-        if (disk.count == 3 && disk.values.highScore > best) {
-            best = disk.values.highScore;
+        for (size_t line = 0; line < disk.count; ++line) {
+            if (kSettingsFields[line].keepHigher) {
+                values[line] = std::max(values[line], disk.values[line]);
+            }
         }
         merged.keepAside = !disk.clean;
     } else if (stored.status == FileRead::TooLarge) {
         merged.keepAside = true;
     }
     std::ostringstream text;
-    writeValues(text, {game.fullscreen, game.spareFlag, best});
+    writeValues(text, values);
     merged.text = text.str();
     return merged;
 }

@@ -1,10 +1,11 @@
-// The settings file: full-screen choice, a spare flag and the best score,
-// one value a line.
+// The settings file: one value a line, the lines those of kSettingsFields.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <span>
 #include <string>
 
 #include "platform/files.h"
@@ -13,30 +14,52 @@ struct Game;
 
 inline constexpr const char* kSettingsPath = TOLVANE_CONFIG_FOLDER "/config.dat";  // dist/app.conf
 
-// Three short lines: a file larger than this is damaged, and is neither read
+// A few short lines: a file larger than this is damaged, and is neither read
 // nor copied.
 inline constexpr size_t kLargestSettingsFile = 4096;
 
 // How long a save waits for another program to let go of the folder's lock.
 inline constexpr int kSettingsLockPatienceMs = 10000;
 
-// Reads fullscreen, spareFlag and highScore in that order. Reading stops at
-// the first value that is missing or malformed; it and the later ones keep
-// what the record held. Flags take only 0 or 1, the score only int32 values.
+// One line of the settings file. Its value is a decimal number from
+// `lowest` to `highest` (a flag's 0 or 1), held in a field of Game, whose
+// initializer is what a file without the line leaves there; `get` and `set`
+// reach that field. A save keeps the run's value, or with `keepHigher` the
+// higher of the run's and the one stored (a best score another run saved
+// in the meantime is never lowered). With `mayBeAbsent`, a file that ends
+// before the line (one written before it was added) is still clean.
+struct SettingsField {
+    const char* name;  // the field of Game
+    int64_t lowest;
+    int64_t highest;
+    bool keepHigher;
+    bool mayBeAbsent;
+    int64_t (*get)(const Game&);
+    void (*set)(Game&, int64_t);
+};
+
+// The file's lines, in their order. A new line goes at the end, and may be
+// absent, so that older files still read, and read cleanly.
+std::span<const SettingsField> SettingsFields();
+
+// Reads the lines' values in order, each skipping white space first.
+// Reading stops at the first value that is missing, malformed or out of its
+// line's range; it and the later ones keep what the record held.
 void loadSettings(std::istream& in, Game& game);
 
-// Writes the three values as "1"/"0", "1"/"0" and a decimal number, each on
-// a line of its own.
+// Writes each line's value as a decimal number ("1"/"0" for a flag), each
+// on a line of its own.
 void saveSettings(std::ostream& out, const Game& game);
 
-// Reads a whole settings text into `game` if it is three good values and
-// nothing but white space besides; otherwise returns false and leaves
-// `game` as it was.
+// Reads a whole settings text into `game` if it is a good value for every
+// line (but those that may be absent, at its end) and nothing but white
+// space besides; otherwise returns false and leaves `game` as it was.
 bool readSettingsText(const std::string& bytes, Game& game);
 
 // What a save of `game` leaves at the settings file's name, given what
 // stood there (`stored` as ReadSmallFile found it: Missing, TooLarge or
-// Read): this run's flags and the higher of the two best scores, and
+// Read): this run's values, the stored one where a line keeps the higher
+// and the stored file read as far as that line, and
 // whether the old bytes are to be kept aside first, as they were not a
 // clean settings file. The desktop's save and the page's store
 // (settings_web.cpp) both decide through this.

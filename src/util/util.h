@@ -1,5 +1,7 @@
-// Keyboard, random numbers, images, blits and number text: what the rules
-// and screens call for keys, images and blits instead of SDL's own functions.
+// Keyboard, random numbers, images, blits and number text. The rules and
+// screens call these for images and blits instead of SDL's own functions;
+// they never test a key: they ask controls.cpp for an action, and its table
+// tests each key through CheckKey.
 #pragma once
 
 #include <SDL.h>

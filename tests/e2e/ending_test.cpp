@@ -158,7 +158,7 @@ TEST(Endings, EveryEndingSignalBeforePlayEndsTheRunAtOnce)
 {
     SilentDisplay silent;
     ASSERT_FALSE(silent.name().empty());
-    const std::string settings = "1\n0\n12\n";
+    const std::string settings = SettingsText(true, false, 12);
     const int signals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2};
     for (bool windowOpen : {false, true}) {
         for (int number : signals) {

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "harness.h"
+#include "settings_text.h"
 
 namespace e2e {
 namespace {
@@ -102,7 +103,7 @@ void expectKeptAndVerified(const Sandbox& sandbox, const std::string& name)
 }
 
 // Below any score, so that every game is kept, even one of no points.
-const char* const kSettingsBelowAnyScore = "0\n1\n-1\n";
+const std::string kSettingsBelowAnyScore = SettingsText(false, true, -1);
 
 TEST_F(Replays, EachGamePlayedIsKeptAndVerifiesToItsScore)
 {
@@ -167,7 +168,7 @@ const fs::path kRecordedGames = fs::path(TOLVANE_SOURCE_DIR) / "tests" / "replay
 TEST_F(Replays, AReplayPlaysInTheWindowWithItsLineAndTouchesNoSettings)
 {
     Sandbox sandbox;
-    const std::string settings = "0\n1\n3\n";
+    const std::string settings = SettingsText(false, true, 3);
     sandbox.writeSettings(settings);
     const fs::path replay = sandbox.root() / "game.replay";
     // 251 frames: about four seconds.
@@ -210,7 +211,7 @@ TEST_F(Replays, ABrokenFileIsRefusedWithOneLine)
         const char* why;
     } cases[] = {
         {"cut", good.substr(0, good.size() - 9), "it is cut short"},
-        {"foreign", "0\n1\n250\n", "it is not a Tolvane replay"},
+        {"foreign", SettingsText(false, true, 250), "it is not a Tolvane replay"},
         {"damaged", good.substr(0, 40) + "x" + good.substr(41), "it is damaged"},
     };
     for (const auto& c : cases) {

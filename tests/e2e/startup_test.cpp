@@ -546,7 +546,8 @@ TEST(Startup, ARunAsRootSavesThroughThePlayersLinksToTheirOwnFoldersOnly)
         }
         if (c.written != nullptr) {
             std::ifstream saved(home / c.written);
-            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), "0\n1\n0\n");
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}),
+                      SettingsText(false, true, 0));
         }
     }
 }
@@ -580,7 +581,7 @@ TEST(Startup, AFontPathThatIsNotASmallRegularFileFallsBackToFontconfig)
         game.hold("Escape");
         EXPECT_EQ(game.waitForExit(5s), 0) << "held up by the font";
         EXPECT_EQ(game.standardError(), "");
-        EXPECT_EQ(sandbox.readSettings(), "0\n1\n0\n");
+        EXPECT_EQ(sandbox.readSettings(), SettingsText(false, true, 0));
     }
 }
 
@@ -604,7 +605,7 @@ TEST(Startup, AFontSwappedForAFifoAfterItsLookIsNeverWaitedOn)
     EXPECT_EQ(game.waitForExit(5s), 0) << "held up by the FIFO";
     EXPECT_TRUE(fs::is_fifo(fonts / "COURBD.TTF")) << "the FIFO was not swapped in";
     EXPECT_EQ(game.standardError(), "");
-    EXPECT_EQ(sandbox.readSettings(), "0\n1\n0\n");
+    EXPECT_EQ(sandbox.readSettings(), SettingsText(false, true, 0));
 }
 
 // An image that is not a small regular PNG file ends the start with its

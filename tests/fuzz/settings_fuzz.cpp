@@ -19,13 +19,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     saveSettings(out, game);
     std::istringstream again(out.str());
     Game reread;
-    reread.fullscreen = !game.fullscreen;
-    reread.spareFlag = !game.spareFlag;
-    reread.highScore = game.highScore ^ 1;
+    for (const SettingsField& field : SettingsFields()) {
+        field.set(reread, field.get(game) == field.lowest ? field.highest : field.lowest);
+    }
     loadSettings(again, reread);
-    if (reread.fullscreen != game.fullscreen || reread.spareFlag != game.spareFlag
-        || reread.highScore != game.highScore) {
-        std::abort();
+    for (const SettingsField& field : SettingsFields()) {
+        if (field.get(game) < field.lowest || field.get(game) > field.highest
+            || field.get(reread) != field.get(game)) {
+            std::abort();
+        }
     }
     return 0;
 }

@@ -1,14 +1,30 @@
 // A well-formed settings file's text, for the tests to write and expect:
-// full screen and the spare flag as 0 or 1, then the best score, each on a
-// line of its own. The odd files (cut short, junk, out of range) the tests
-// spell out, as they are what is tried.
+// the values given, in the order of the file's lines (full screen and the
+// spare flag as 0 or 1, then the best score), then the value a fresh Game
+// holds for every later line, each a number on a line of its own. The odd
+// files (cut short, junk, out of range) the tests spell out, as they are
+// what is tried.
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
-inline std::string SettingsText(bool fullScreen, bool spare, int64_t best)
+#include "game/game.h"
+#include "game/settings.h"
+
+template<class... Values> std::string SettingsText(Values... values)
 {
-    return std::string(fullScreen ? "1" : "0") + "\n" + (spare ? "1" : "0") + "\n"
-        + std::to_string(best) + "\n";
+    const int64_t given[] = {static_cast<int64_t>(values)...};
+    const auto fields = SettingsFields();
+    if (sizeof...(Values) > fields.size()) {
+        std::abort();  // more values than the file has lines
+    }
+    const Game fresh{};
+    std::string text;
+    for (size_t line = 0; line < fields.size(); ++line) {
+        text += std::to_string(line < sizeof...(Values) ? given[line] : fields[line].get(fresh));
+        text += '\n';
+    }
+    return text;
 }

@@ -12,6 +12,7 @@
 #include "game/replay_run.h"
 #include "game/screens.h"
 #include "headless.h"
+#include "settings_text.h"
 
 namespace {
 
@@ -215,7 +216,7 @@ TEST_F(Replay, DamagedCutForeignAndNewerFilesAreRefused)
         {"cut in the header", good.substr(0, 12), ReplayRefusal::CutShort},
         {"cut in the body", good.substr(0, good.size() / 2), ReplayRefusal::CutShort},
         {"cut before the checksum", good.substr(0, good.size() - 1), ReplayRefusal::CutShort},
-        {"a settings file", "0\n1\n250\n", ReplayRefusal::NotAReplay},
+        {"a settings file", SettingsText(false, true, 250), ReplayRefusal::NotAReplay},
         {"a PNG picture", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR", ReplayRefusal::NotAReplay},
         {"a newer version", withChecksum(newer), ReplayRefusal::Newer},
         {"version 0", withChecksum(versionZero), ReplayRefusal::Damaged},

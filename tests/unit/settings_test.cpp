@@ -650,7 +650,7 @@ TEST_F(SettingsFile, ALinkAtAFolderOnTheWayIsFollowedOnlyToAFolderOfItsOwner)
         EXPECT_TRUE(result.error.ends_with(c.said)) << result.error;
         EXPECT_EQ(linkOf(at / "player" / c.link), at / c.target);
         if (c.saved) {
-            EXPECT_EQ(contents(at / c.written), "0\n1\n7\n");
+            EXPECT_EQ(contents(at / c.written), SettingsText(false, true, 7));
         } else {
             EXPECT_FALSE(fs::exists(at / "none"));
             EXPECT_EQ(contents(at / "victim/config.dat"), "precious\n");
@@ -946,7 +946,7 @@ TEST_F(SettingsFile, AHardLinkToAnotherUsersFileIsLeftAsItWas)
     }
     const uid_t player = 65534;
     const uid_t other = 12345;
-    const std::string before = "0\n1\n99\nsecret\n";
+    const std::string before = SettingsText(false, true, 99) + "secret\n";
     const struct {
         const char* what;
         uid_t owner;  // of the file with the two names
@@ -975,7 +975,7 @@ TEST_F(SettingsFile, AHardLinkToAnotherUsersFileIsLeftAsItWas)
         EXPECT_EQ(kept.st_mode & 07777, 0640u);
         EXPECT_EQ(contents(original), before);
         if (c.saved) {
-            EXPECT_EQ(contents(path), "0\n1\n99\n");
+            EXPECT_EQ(contents(path), SettingsText(false, true, 99));
             struct stat saved {};
             ASSERT_EQ(stat(path.c_str(), &saved), 0);
             EXPECT_EQ(saved.st_uid, player);

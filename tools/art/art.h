@@ -16,7 +16,7 @@ struct Image {
 };
 
 struct ArtFile {
-    std::string name;  // file name under data/art/
+    std::string name;  // file name in its folder: data/art/, data/icons/ or data/web/
     Image image;
 };
 
