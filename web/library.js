@@ -335,7 +335,7 @@ mergeInto(LibraryManager.library, {
     var store = Module.tolvaneStore;
     var bytes;
     try {
-      bytes = FS.readFile('/data/config/config.dat');
+      bytes = FS.readFile('/@CONFIG_FOLDER@/@SETTINGS_FILE@');
     } catch (e) {
       return;
     }

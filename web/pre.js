@@ -6,12 +6,12 @@ Module['preRun'] = [].concat(Module['preRun'] || []);
 Module['preRun'].push(function() {
   // data/config/ is an ordinary in-memory folder; each save goes back to
   // the page's store (tolvane_persist_files in web/library.js).
-  FS.mkdirTree('/data/config');
+  FS.mkdirTree('/@CONFIG_FOLDER@');
   var store = Module['tolvaneStore'];
   if (!store) return;
   addRunDependency('tolvane-settings');
   store.start(tolvaneSettingsFormat()).then(function(found) {
-    if (found.settings) FS.writeFile('/data/config/config.dat', found.settings);
+    if (found.settings) FS.writeFile('/@CONFIG_FOLDER@/@SETTINGS_FILE@', found.settings);
     if (found.notice && Module['tolvaneNotice']) Module['tolvaneNotice'](found.notice);
     removeRunDependency('tolvane-settings');
   });
@@ -58,7 +58,7 @@ Module['tolvaneAskedFullScreen'] = function() {
 // The settings file's text as the game last wrote it, or null.
 Module['tolvaneReadSettings'] = function() {
   try {
-    return FS.readFile('/data/config/config.dat', {encoding: 'utf8'});
+    return FS.readFile('/@CONFIG_FOLDER@/@SETTINGS_FILE@', {encoding: 'utf8'});
   } catch (e) {
     return null;
   }
