@@ -9,7 +9,8 @@ its sources (no time, no path), so that two builds write the same bytes.
                                       title's list and the tests' key table
                                       (OUT/generated/)
     cmake/generate.py page SRC DEST   SRC with each @NAME@ of page_values()
-                                      filled in (the page's scripts)
+                                      filled in (the page's scripts), the
+                                      numbers of src/platform/web_bits.h too
     cmake/generate.py json            the key table, as the browser tests read it
 """
 import json
@@ -20,6 +21,8 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parent.parent
 KEYS = ROOT / "dist" / "keys.tsv"
 APP_CONF = ROOT / "dist" / "app.conf"
+# The numbers passed between the game's browser code and the JavaScript.
+WEB_BITS = ROOT / "src" / "platform" / "web_bits.h"
 # The columns about the action itself; every other one names the controls
 # of one kind of device, in the players' words.
 ACTION_COLUMNS = ("action", "does", "briefly")
@@ -52,6 +55,13 @@ def read_app_conf():
         if match:
             values[match.group(1)] = match.group(2)
     return values
+
+
+def read_web_bits():
+    """Each `inline constexpr TYPE kName = NUMBER;` of web_bits.h."""
+    found = re.findall(r"^inline constexpr u?int32_t (k\w+) = (0x[0-9A-Fa-f]+|\d+);",
+                       WEB_BITS.read_text(encoding="utf-8"), re.M)
+    return dict(found)
 
 
 def device_columns(columns):
@@ -227,11 +237,13 @@ def touch_legend(controls, rows):
 
 
 def page_values():
-    """Every @NAME@ the page's scripts may hold."""
+    """Every @NAME@ the page's scripts may hold: dist/app.conf's names,
+    dist/keys.tsv's legends and touch controls, web_bits.h's numbers."""
     conf = read_app_conf()
     _, rows = read_keys()
     controls = touch_controls(rows)
     return {
+        **read_web_bits(),
         "ART_FOLDER": conf["art_folder"],
         "CONFIG_FOLDER": conf["config_folder"],
         "SETTINGS_FILE": conf["settings_file"],
@@ -251,7 +263,7 @@ def page(source, dest):
             sys.exit(f"{source}: no value for @{match.group(1)}@")
         return values[match.group(1)]
 
-    text = re.sub(r"@([A-Z_]+)@", value, Path(source).read_text(encoding="utf-8"))
+    text = re.sub(r"@([A-Za-z_]\w*)@", value, Path(source).read_text(encoding="utf-8"))
     write(Path(dest), text)
 
 

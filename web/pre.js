@@ -26,8 +26,8 @@ Module['preRun'].push(function() {
 // record's length says whether it is larger.
 function tolvaneSettingsFormat() {
   var largest = _tolvane_settings_largest();
-  var KEEP_ASIDE = 1;
-  var SAVED = 2;
+  var KEEP_ASIDE = @kSettingsKeepAside@;
+  var SAVED = @kSettingsSaved@;
   function copyIn(bytes, at) {
     if (bytes) HEAPU8.set(bytes.subarray(0, largest), at);
     return bytes ? bytes.length : -1;
@@ -52,7 +52,7 @@ function tolvaneSettingsFormat() {
 // show it so only in answer to the player.
 Module['tolvaneAskedFullScreen'] = function() {
   var screen = SDL.screen && SDL.surfaces[SDL.screen];
-  return screen ? (screen.flags & 0x800000) !== 0 : null;
+  return screen ? (screen.flags & @kSdlFullScreen@) !== 0 : null;
 };
 
 // The settings file's text as the game last wrote it, or null.
