@@ -300,7 +300,10 @@ test('on a slow line the progress counts every download and is complete only at 
       await waitForGame(page, 60000);
       const shown = await page.evaluate(() => window.shown);
       const {sizes, titles} = await page.evaluate(() => JSON.parse(document.getElementById('build').textContent));
-      assert.deepEqual(Object.keys(sizes).sort(), ['data.js', 'tolvane.data', 'tolvane.js', 'tolvane.wasm']);
+      // The downloads web/stamp.py counts, from its own list.
+      const counted = JSON.parse(execFileSync('python3', ['-B', '-c', 'import json, stamp; print(json.dumps(stamp.COUNTED))'],
+                                              {cwd: join(root, 'web'), encoding: 'utf8'}));
+      assert.deepEqual(Object.keys(sizes).sort(), [...counted].sort());
       // The desktop's title and every variant tools/art drew for a kind of device.
       const variants = (await readdir(join(root, 'data/web'))).filter((name) => /^title-\w+\.png$/.test(name));
       assert.deepEqual(Object.keys(titles).sort(),

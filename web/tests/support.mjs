@@ -365,8 +365,18 @@ export async function scorePoints(page, points) {
 // (cmake/generate.py) gives it: its rows as objects keyed by the column
 // names.
 export async function keyTable(root) {
+  return (await generatedKeys(root)).rows;
+}
+
+// The touch controls the generator made of it, in their TouchBit order:
+// [{name, gloss, actions, code}].
+export async function touchControls(root) {
+  return (await generatedKeys(root)).touch;
+}
+
+async function generatedKeys(root) {
   const {stdout} = await run('python3', [join(root, 'cmake/generate.py'), 'json']);
-  return JSON.parse(stdout).rows;
+  return JSON.parse(stdout);
 }
 
 // --- frames and touches, timed ---
