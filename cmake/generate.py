@@ -221,9 +221,16 @@ def build(out):
     write(out / "generated" / "touch_title.h", touch_title_header(controls, rows))
 
 
+# The legend's signs for the arrow keys, which the table names in words.
+ARROWS = {"Left arrow": "←", "Right arrow": "→", "Up arrow": "↑", "Down arrow": "↓"}
+
+
 def legend(rows):
-    """The keyboard's legend: each action's keys and its few words."""
-    return " · ".join(f"{row['keyboard']} {row['briefly']}" for row in rows)
+    """The keyboard's legend: each action's keys (the arrows as signs) and
+    its few words."""
+    def keys(row):
+        return " or ".join(ARROWS.get(key, key) for key in row["keyboard"].split(" or "))
+    return " · ".join(f"{keys(row)} {row['briefly']}" for row in rows)
 
 
 def touch_legend(controls, rows):
