@@ -3,7 +3,7 @@
 # something is missing. The lists are for those scripts to pick from.
 # shellcheck shell=bash disable=SC2034
 
-game_packages=(cmake make g++ pkg-config libsdl1.2-compat-dev libsdl-image1.2-dev
+game_packages=(cmake make g++ pkg-config python3 libsdl1.2-compat-dev libsdl-image1.2-dev
     libsdl-ttf2.0-dev libfontconfig-dev fonts-liberation2)
 
 test_packages=(libpng-dev libgtest-dev libbenchmark-dev xvfb xdotool imagemagick openbox

@@ -1,7 +1,11 @@
 # The browser build of the game: how Emscripten links it into tolvane.js and
 # tolvane.wasm (web/build.sh configures the top-level project with emcmake).
-set(library "${CMAKE_CURRENT_LIST_DIR}/library.js")
-set(pre "${CMAKE_CURRENT_LIST_DIR}/pre.js")
+# The JavaScript additions with dist/app.conf's folders and file name filled
+# in (cmake/Generate.cmake).
+set(library "${PROJECT_BINARY_DIR}/web/library.js")
+set(pre "${PROJECT_BINARY_DIR}/web/pre.js")
+tolvane_generate_page("${CMAKE_CURRENT_LIST_DIR}/library.js" "${library}")
+tolvane_generate_page("${CMAKE_CURRENT_LIST_DIR}/pre.js" "${pre}")
 set_target_properties(tolvane PROPERTIES LINK_DEPENDS "${library};${pre}" SUFFIX ".js")
 # The settings file's reading and merge, for the page's store (pre.js).
 target_sources(tolvane PRIVATE "${PROJECT_SOURCE_DIR}/src/game/settings_web.cpp")

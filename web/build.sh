@@ -120,9 +120,21 @@ minified() {
 minified "$work/tolvane.js" "$out/tolvane.js"
 minified "$packed.js" "$out/data.js"
 cp "$work/tolvane.wasm" "$out/"
+# The page's scripts and the page itself with the facts of dist/app.conf
+# and dist/keys.tsv filled in (cmake/generate.py), then minified.
+generator="$root/cmake/generate.py"
+mkdir -p "$work/page"
 for file in "$root"/web/page/*; do
     case $file in
-    *.js | *.css | *.html) minified "$file" "$out/${file##*/}" ;;
+    *.js | *.html)
+        filled="$work/page/${file##*/}"
+        if stale "$filled" "$file" "$generator" "$root/dist/keys.tsv" "$root/dist/app.conf"; then
+            python3 "$generator" page "$file" "$filled"
+            touch "$filled"
+        fi
+        minified "$filled" "$out/${file##*/}"
+        ;;
+    *.css) minified "$file" "$out/${file##*/}" ;;
     *) cp "$file" "$out/" ;;
     esac
 done

@@ -44,24 +44,26 @@ mergeInto(LibraryManager.library, {
     }
     SDL.keyboardState = _malloc(0x10000);
     zeroMemory(SDL.keyboardState, 0x10000);
+    // SDL's event for each of the page's, numbered as src/platform/web_bits.h
+    // has them.
     var types = SDL.DOMEventToSDLEvent;
-    types['keydown'] = 0x300;  // SDL_KEYDOWN
-    types['keyup'] = 0x301;  // SDL_KEYUP
-    types['keypress'] = 0x303;  // SDL_TEXTINPUT
-    types['mousedown'] = 0x401;  // SDL_MOUSEBUTTONDOWN
-    types['mouseup'] = 0x402;  // SDL_MOUSEBUTTONUP
-    types['mousemove'] = 0x400;  // SDL_MOUSEMOTION
-    types['wheel'] = 0x403;  // SDL_MOUSEWHEEL
-    types['touchstart'] = 0x700;  // SDL_FINGERDOWN
-    types['touchend'] = 0x701;  // SDL_FINGERUP
-    types['touchmove'] = 0x702;  // SDL_FINGERMOTION
-    types['resize'] = 0x7001;  // SDL_VIDEORESIZE
-    types['visibilitychange'] = 0x200;  // SDL_WINDOWEVENT
-    types['focus'] = 0x200;
-    types['blur'] = 0x200;
-    types['joystick_axis_motion'] = 0x600;  // SDL_JOYAXISMOTION
-    types['joystick_button_down'] = 0x603;  // SDL_JOYBUTTONDOWN
-    types['joystick_button_up'] = 0x604;  // SDL_JOYBUTTONUP
+    types['keydown'] = @kSdlKeyDown@;
+    types['keyup'] = @kSdlKeyUp@;
+    types['keypress'] = @kSdlTextInput@;
+    types['mousedown'] = @kSdlMouseButtonDown@;
+    types['mouseup'] = @kSdlMouseButtonUp@;
+    types['mousemove'] = @kSdlMouseMotion@;
+    types['wheel'] = @kSdlMouseWheel@;
+    types['touchstart'] = @kSdlFingerDown@;
+    types['touchend'] = @kSdlFingerUp@;
+    types['touchmove'] = @kSdlFingerMotion@;
+    types['resize'] = @kSdlVideoResize@;
+    types['visibilitychange'] = @kSdlWindowEvent@;
+    types['focus'] = @kSdlWindowEvent@;
+    types['blur'] = @kSdlWindowEvent@;
+    types['joystick_axis_motion'] = @kSdlJoyAxisMotion@;
+    types['joystick_button_down'] = @kSdlJoyButtonDown@;
+    types['joystick_button_up'] = @kSdlJoyButtonUp@;
     return 0;
   },
 
@@ -286,7 +288,7 @@ mergeInto(LibraryManager.library, {
     }
     // Made as on the page's canvas, so that no canvas of the pool is sized
     // for it, then given the kept rendering's.
-    var surf = SDL.makeSurface(found.image.width, found.image.height, 0x00020000, true, 'text:' + text);
+    var surf = SDL.makeSurface(found.image.width, found.image.height, @kSdlSrcColorKey@, true, 'text:' + text);
     var data = SDL.surfaces[surf];
     data.canvas = found.canvas;
     data.ctx = found.ctx;
@@ -335,7 +337,7 @@ mergeInto(LibraryManager.library, {
     var store = Module.tolvaneStore;
     var bytes;
     try {
-      bytes = FS.readFile('/data/config/config.dat');
+      bytes = FS.readFile('/@CONFIG_FOLDER@/@SETTINGS_FILE@');
     } catch (e) {
       return;
     }
@@ -409,7 +411,7 @@ mergeInto(LibraryManager.library, {
       if (Module.canvas && document.activeElement !== Module.canvas) Module.canvas.focus();
     }
     var x16 = Math.max(-32768, Math.min(32767, Math.round(stick * 32767)));
-    return (held | ((x16 & 0xFFFF) << 16)) >>> 0;
+    return ((held & @kPadHeldMask@) | ((x16 & 0xFFFF) << @kPadStickShift@)) >>> 0;
   },
 
   // The page's on-screen controls (web/page/touch.js): the TouchBit's of
@@ -425,9 +427,11 @@ mergeInto(LibraryManager.library, {
     return (window.tolvaneTouchHeld | TOLVANE_TOUCH.taken) >>> 0;
   },
 
-  // What the page has seen since the last frame: 1 hidden, 2 lost focus.
+  // What the page has seen since the last frame: hidden, lost the focus
+  // (src/platform/web_bits.h).
   tolvane_take_page_hidden: function() {
-    var seen = (Module.tolvanePageHidden ? 1 : 0) | (Module.tolvanePageBlurred ? 2 : 0);
+    var seen = (Module.tolvanePageHidden ? @kPageHidden@ : 0) |
+               (Module.tolvanePageBlurred ? @kPageBlurred@ : 0);
     Module.tolvanePageHidden = false;
     Module.tolvanePageBlurred = false;
     return seen;

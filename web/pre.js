@@ -6,12 +6,12 @@ Module['preRun'] = [].concat(Module['preRun'] || []);
 Module['preRun'].push(function() {
   // data/config/ is an ordinary in-memory folder; each save goes back to
   // the page's store (tolvane_persist_files in web/library.js).
-  FS.mkdirTree('/data/config');
+  FS.mkdirTree('/@CONFIG_FOLDER@');
   var store = Module['tolvaneStore'];
   if (!store) return;
   addRunDependency('tolvane-settings');
   store.start(tolvaneSettingsFormat()).then(function(found) {
-    if (found.settings) FS.writeFile('/data/config/config.dat', found.settings);
+    if (found.settings) FS.writeFile('/@CONFIG_FOLDER@/@SETTINGS_FILE@', found.settings);
     if (found.notice && Module['tolvaneNotice']) Module['tolvaneNotice'](found.notice);
     removeRunDependency('tolvane-settings');
   });
@@ -26,8 +26,8 @@ Module['preRun'].push(function() {
 // record's length says whether it is larger.
 function tolvaneSettingsFormat() {
   var largest = _tolvane_settings_largest();
-  var KEEP_ASIDE = 1;
-  var SAVED = 2;
+  var KEEP_ASIDE = @kSettingsKeepAside@;
+  var SAVED = @kSettingsSaved@;
   function copyIn(bytes, at) {
     if (bytes) HEAPU8.set(bytes.subarray(0, largest), at);
     return bytes ? bytes.length : -1;
@@ -52,13 +52,13 @@ function tolvaneSettingsFormat() {
 // show it so only in answer to the player.
 Module['tolvaneAskedFullScreen'] = function() {
   var screen = SDL.screen && SDL.surfaces[SDL.screen];
-  return screen ? (screen.flags & 0x800000) !== 0 : null;
+  return screen ? (screen.flags & @kSdlFullScreen@) !== 0 : null;
 };
 
 // The settings file's text as the game last wrote it, or null.
 Module['tolvaneReadSettings'] = function() {
   try {
-    return FS.readFile('/data/config/config.dat', {encoding: 'utf8'});
+    return FS.readFile('/@CONFIG_FOLDER@/@SETTINGS_FILE@', {encoding: 'utf8'});
   } catch (e) {
     return null;
   }

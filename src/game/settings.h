@@ -12,7 +12,8 @@
 
 struct Game;
 
-inline constexpr const char* kSettingsPath = TOLVANE_CONFIG_FOLDER "/config.dat";  // dist/app.conf
+inline constexpr const char* kSettingsPath
+    = TOLVANE_CONFIG_FOLDER "/" TOLVANE_SETTINGS_FILE;  // dist/app.conf
 
 // A few short lines: a file larger than this is damaged, and is neither read
 // nor copied.

@@ -6,6 +6,7 @@
 
 #include "game/game.h"
 #include "game/settings.h"
+#include "platform/web_bits.h"
 
 namespace {
 
@@ -31,12 +32,6 @@ FileRead storedRecord(int size)
     }
     return stored;
 }
-
-// What tolvane_fold_settings answers, as bits (web/pre.js reads them).
-enum : int {
-    kKeepAside = 1,  // the stored record is to be kept aside first
-    kSaved = 2,      // the save was a settings file: folded is the new record
-};
 
 }  // namespace
 
@@ -76,7 +71,8 @@ EMSCRIPTEN_KEEPALIVE int tolvane_fold_settings(int storedSize, int savingSize)
     const SettingsMerge merged = mergeSettings(stored, run);
     folded = saved ? merged.text : stored.bytes;
     foldedAny = saved || stored.status == FileRead::Read;
-    return (merged.keepAside ? kKeepAside : 0) | (saved ? kSaved : 0);
+    // Saved: folded is the new record.
+    return (merged.keepAside ? kSettingsKeepAside : 0) | (saved ? kSettingsSaved : 0);
 }
 
 EMSCRIPTEN_KEEPALIVE const char* tolvane_folded_settings()

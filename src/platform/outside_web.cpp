@@ -3,6 +3,7 @@
 #include "platform/outside.h"
 
 #include "platform/events.h"
+#include "platform/web_bits.h"
 
 extern "C" int tolvane_take_page_hidden();
 extern "C" void tolvane_show_play_state(int paused, int over);
@@ -15,7 +16,7 @@ Outside PollOutside()
     // timers are throttled: the game would go on unseen at their rate. A
     // page that lost the focus no longer gets the keys.
     const int seen = tolvane_take_page_hidden();
-    if ((seen & 1) != 0) {
+    if ((seen & kPageHidden) != 0) {
         outside.saveNow = true;
     }
     if (seen != 0) {

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
-enum TouchControl : uint32_t { TouchLeft, TouchRight, TouchFire, TouchStartPause, TouchControls };
+// TouchControl: one for each control of dist/keys.tsv's touch column, in its
+// order (made by cmake/generate.py).
+#include "platform/touch_controls.h"
 
 constexpr uint32_t TouchBit(TouchControl control)
 {

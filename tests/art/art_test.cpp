@@ -445,7 +445,8 @@ TEST(Keys, TheTouchTitleNamesTheTableTouchControlsInItsOrder)
     const auto start = std::find_if(
         table.begin(), table.end(), [](const auto& row) { return row.at("action") == "start"; });
     ASSERT_NE(start, table.end());
-    EXPECT_NE(std::string(touchTitle().play).find(start->at("touch")), std::string::npos)
+    const std::string starts = start->at("touch").substr(0, start->at("touch").find(" ("));
+    EXPECT_NE(std::string(touchTitle().play).find(starts), std::string::npos)
         << "the touch title says which control starts";
 }
 

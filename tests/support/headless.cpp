@@ -14,22 +14,9 @@ static SDL_Surface* solidSprite(const SpriteFill& fill)
     return converted;
 }
 
-// The game's slots are filled by walking kImageFiles, so that a new image
-// is not left null here (drawing nothing) but stops every test.
 static const SpriteFill* fillOf(SDL_Surface** slot)
 {
-    const struct {
-        SDL_Surface** slot;
-        const SpriteFill& fill;
-    } fills[] = {
-        {&img_player, kPlayerSprite},
-        {&img_enemy, kEnemySprite},
-        {&img_missile, kMissileSprite},
-        {&img_enemyMissile, kEnemyMissileSprite},
-        {&img_background, kBackgroundSprite},
-        {&img_title, kTitleSprite},
-    };
-    for (const auto& entry : fills) {
+    for (const SlotFill& entry : kSlotFills) {
         if (entry.slot == slot) {
             return &entry.fill;
         }
@@ -47,7 +34,7 @@ void Headless::SetUp()
     ASSERT_TRUE(openHeadlessScreen(game)) << "no dummy screen or no font: " << SDL_GetError();
     for (const ImageFile& image : kImageFiles) {
         const SpriteFill* fill = fillOf(image.slot);
-        ASSERT_NE(fill, nullptr) << image.name << " has no fill in tests/support/headless.cpp";
+        ASSERT_NE(fill, nullptr) << image.name << " has no fill in tests/support/headless.h";
         *image.slot = solidSprite(*fill);
     }
     createObjects(game);

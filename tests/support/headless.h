@@ -20,6 +20,22 @@ inline constexpr SpriteFill kEnemyMissileSprite = {6, 10, 255, 120, 40};
 inline constexpr SpriteFill kBackgroundSprite = {640, 480, 10, 12, 30};
 inline constexpr SpriteFill kTitleSprite = {640, 480, 90, 70, 20};
 
+// The fill of each of the game's image slots, beside the colours: the
+// fixture walks kImageFiles and stops every test at an image left out here,
+// rather than leave its slot null (drawing nothing).
+struct SlotFill {
+    SDL_Surface** slot;
+    SpriteFill fill;
+};
+inline const SlotFill kSlotFills[] = {
+    {&img_player, kPlayerSprite},
+    {&img_enemy, kEnemySprite},
+    {&img_missile, kMissileSprite},
+    {&img_enemyMissile, kEnemyMissileSprite},
+    {&img_background, kBackgroundSprite},
+    {&img_title, kTitleSprite},
+};
+
 class Headless : public ::testing::Test {
 protected:
     void SetUp() override;

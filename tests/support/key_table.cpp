@@ -1,7 +1,7 @@
-// Reading dist/keys.tsv for the tests.
+// dist/keys.tsv for the tests, as cmake/generate.py wrote it.
 #include "key_table.h"
 
-#include <fstream>
+#include "key_rows.h"
 
 std::vector<std::string> splitOn(const std::string& text, const std::string& separator)
 {
@@ -15,24 +15,14 @@ std::vector<std::string> splitOn(const std::string& text, const std::string& sep
     return parts;
 }
 
-// The first line that is not a comment names the columns.
 KeyTable readKeyTable()
 {
-    std::ifstream file(std::string(TOLVANE_SOURCE_DIR) + "/dist/keys.tsv");
     KeyTable table;
-    std::vector<std::string> columns;
-    for (std::string line; std::getline(file, line);) {
-        if (line.empty() || line[0] == '#') {
-            continue;
-        }
-        const std::vector<std::string> cells = splitOn(line, "\t");
-        if (columns.empty()) {
-            columns = cells;
-            continue;
-        }
+    for (const auto& cells : kKeyRows) {
         std::map<std::string, std::string> row;
-        for (size_t i = 0; i < columns.size(); ++i) {
-            row[columns[i]] = i < cells.size() ? cells[i] : "";
+        auto cell = cells.begin();
+        for (const char* column : kKeyColumns) {
+            row[column] = *cell++;
         }
         table.push_back(row);
     }

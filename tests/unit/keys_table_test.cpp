@@ -16,6 +16,7 @@
 #include "control_input.h"
 #include "game/controls.h"
 #include "headless.h"
+#include "key_rows.h"
 #include "key_table.h"
 #include "platform/touch.h"
 
@@ -56,12 +57,17 @@ const std::vector<Named>& vocabulary()
         {"gamepad", "d-pad left", {pad(PadLeft)}},
         {"gamepad", "d-pad right", {pad(PadRight)}},
         {"gamepad", "the left stick", {stick(-32768), stick(32767)}},
-        {"touch", "Left", {touch(TouchLeft)}},
-        {"touch", "Right", {touch(TouchRight)}},
-        {"touch", "Fire", {touch(TouchFire)}},
-        {"touch", "Start / pause", {touch(TouchStartPause)}},
     };
-    return named;
+    // The touch controls' codes are made from their names
+    // (cmake/generate.py), so each is tied to its name already.
+    static const std::vector<Named> withTouch = [] {
+        std::vector<Named> all = named;
+        for (const auto& [name, control] : kTouchNames) {
+            all.push_back({"touch", name, {touch(control)}});
+        }
+        return all;
+    }();
+    return withTouch;
 }
 
 const std::map<std::string, Action> kActions{

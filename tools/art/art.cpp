@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <png.h>
 #include <stdexcept>
@@ -14,6 +15,7 @@
 #include "game/font.h"
 #include "objects/object.h"
 #include "platform/font_lookup.h"
+#include "touch_title.h"
 
 namespace {
 
@@ -463,15 +465,11 @@ TitleWords keyboardTitle()
             "Press Enter to play"};
 }
 
-// The buttons by their names, as the font has none of their symbols.
+// The buttons by their names, as the font has none of their symbols: a
+// line for each touch control of dist/keys.tsv (cmake/generate.py).
 TitleWords touchTitle()
 {
-    return {{
-                {"Start / pause", "start, pause, go on"},
-                {"Left, Right", "move (hold)"},
-                {"Fire", "fire (hold)"},
-            },
-            "Touch Start / pause to play"};
+    return {{std::begin(kTouchTitleLines), std::end(kTouchTitleLines)}, kTouchTitlePlay};
 }
 
 Image makeIcon(int size)

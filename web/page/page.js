@@ -222,8 +222,14 @@
   // The title for this kind of device, of those tools/art draws (web/build.sh
   // keeps them out of the data package, as WebP): the page fetches its own
   // alone and hands it to the game as the title the game loads (asPng). A
-  // build without it leaves the game to say that its title is missing.
-  var title = document.documentElement.classList.contains('touch') ? 'title-touch.webp' : 'title.webp';
+  // build without it leaves the game to say that its title is missing. The
+  // build's titles are web/stamp.py's list: title-KIND.webp is the one of a
+  // page whose root has the class KIND (touch.js sets touch), title.webp
+  // that of every other.
+  var title = Object.keys(build.titles).filter(function(name) {
+    var kind = /^title-(\w+)\.webp$/.exec(name);
+    return kind && document.documentElement.classList.contains(kind[1]);
+  })[0] || 'title.webp';
   var hasTitle = Object.prototype.hasOwnProperty.call(build.titles, title);
   if (hasTitle) sizes[title] = build.titles[title];
   var loaded = {};
@@ -362,7 +368,7 @@
     Module.addRunDependency('title');
     titlePng.then(function(image) {
       if (image) {
-        Module.FS_createPreloadedFile('/data/art', 'title.png', new Uint8Array(image), true, false);
+        Module.FS_createPreloadedFile('/@ART_FOLDER@', 'title.png', new Uint8Array(image), true, false);
       }
       Module.removeRunDependency('title');
     }, function() { /* said by failed() */ });

@@ -19,11 +19,11 @@
 'use strict';
 
 var tolvaneStore = (function() {
-  var DB_NAME = '/data/config';
+  var DB_NAME = '/@CONFIG_FOLDER@';
   var DB_VERSION = 21;
   var STORE = 'FILE_DATA';
-  var FOLDER = '/data/config/';
-  var SETTINGS = FOLDER + 'config.dat';
+  var FOLDER = '/@CONFIG_FOLDER@/';
+  var SETTINGS = FOLDER + '@SETTINGS_FILE@';
   var KEPT = SETTINGS + '.bak';
   var COPY = SETTINGS + '~';  // + this tab's id: a copy waiting to be folded in
   var tab = COPY + Date.now().toString(36) + Math.random().toString(36).slice(2);
@@ -294,7 +294,7 @@ var tolvaneStore = (function() {
           found.settings = folded.settings;
           if (folded.keptAside) {
             found.notice = 'The stored settings were damaged: they are kept aside as ' +
-                           'config.dat.bak.';
+                           '@SETTINGS_FILE@.bak.';
           }
         });
       }).then(function() { return found; });

@@ -7,14 +7,17 @@
 'use strict';
 
 (function() {
-  // The TouchBit of each control, in src/platform/touch.h's order.
-  var controls = [
-    {label: 'Left', text: '◀', side: 'left'},
-    {label: 'Right', text: '▶', side: 'left'},
-    {label: 'Fire', text: '●', side: 'right'},
-    {label: 'Start / pause', text: '▶❚❚', side: 'right'},
-  ];
-  var startPause = 3;
+  // The TouchBit of each control, in src/platform/touch.h's order: the
+  // touch column of dist/keys.tsv, each control once, in the order of its
+  // first action (cmake/generate.py writes it here: label, the symbol its
+  // button shows, the actions it gives). The left thumb's side holds what
+  // moves the ship, the right one the rest, the table's first on top.
+  var controls = @TOUCH_CONTROLS@;
+  function gives(control, action) { return control.actions.indexOf(action) >= 0; }
+  controls.forEach(function(control) {
+    control.side = gives(control, 'left') || gives(control, 'right') ? 'left' : 'right';
+  });
+  var startPause = controls.findIndex(function(control) { return gives(control, 'pause'); });
   var fingers = {};  // pointerId -> index of the control it holds
   var pulses = 0;    // controls held for a moment by a click with no finger
   var buttons = [];

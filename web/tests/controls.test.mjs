@@ -5,7 +5,7 @@
 //   node --test web/tests/controls.test.mjs   (after web/build.sh)
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
-import {root, built, serve, openPage, sleep, waitForGame, waitForMessage, installProbes, keyTable,
+import {root, built, serve, openPage, sleep, waitForGame, waitForMessage, installProbes, touchControls, keyTable,
   withBrowser, probe, waitFor as poll, missilesWhileFiring} from './support.mjs';
 
 const timeout = 240000;
@@ -337,7 +337,8 @@ test('a phone plays by touch alone: Start / pause, Left and Right while firing, 
     // A finger lifted away from its control lets it go.
     const slid = await finger(page, 'Left');
     await slid.move(phone.width / 2, 100);
-    assert.equal(await page.evaluate(() => window.tolvaneTouchHeld), 1, 'still held while on the screen');
+    const leftBit = 1 << (await touchControls(root)).findIndex((control) => control.name === 'Left');
+    assert.equal(await page.evaluate(() => window.tolvaneTouchHeld), leftBit, 'still held while on the screen');
     await slid.end();
     assert.equal(await page.evaluate(() => window.tolvaneTouchHeld), 0, 'let go where it lifts');
   });

@@ -5,7 +5,7 @@
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
-import {appendFile, cp, mkdtemp, readFile, rm} from 'node:fs/promises';
+import {appendFile, cp, mkdtemp, readdir, readFile, rm} from 'node:fs/promises';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {root, built, serve, hold, waitForGame, waitForMessage, installProbes, withBrowser, startAt, probe,
@@ -300,8 +300,14 @@ test('on a slow line the progress counts every download and is complete only at 
       await waitForGame(page, 60000);
       const shown = await page.evaluate(() => window.shown);
       const {sizes, titles} = await page.evaluate(() => JSON.parse(document.getElementById('build').textContent));
-      assert.deepEqual(Object.keys(sizes).sort(), ['data.js', 'tolvane.data', 'tolvane.js', 'tolvane.wasm']);
-      assert.deepEqual(Object.keys(titles).sort(), ['title-touch.webp', 'title.webp']);
+      // The downloads web/stamp.py counts, from its own list.
+      const counted = JSON.parse(execFileSync('python3', ['-B', '-c', 'import json, stamp; print(json.dumps(stamp.COUNTED))'],
+                                              {cwd: join(root, 'web'), encoding: 'utf8'}));
+      assert.deepEqual(Object.keys(sizes).sort(), [...counted].sort());
+      // The desktop's title and every variant tools/art drew for a kind of device.
+      const variants = (await readdir(join(root, 'data/web'))).filter((name) => /^title-\w+\.png$/.test(name));
+      assert.deepEqual(Object.keys(titles).sort(),
+                       ['title.png', ...variants].map((name) => name.replace(/\.png$/, '.webp')).sort());
       // A desktop's page waits for the desktop's title as well, and for no other.
       const total = Math.ceil((Object.values(sizes).reduce((a, b) => a + b, 0) + titles['title.webp']) / 1024);
       const counts = shown.map((s) => /(\d+) of (\d+) KB/.exec(s.text)).filter((m) => m);

@@ -1,14 +1,16 @@
 // What the browser tests share: the page's server on 127.0.0.1, Debian's
 // chromium through puppeteer-core, key presses, and reading the canvas.
-import {spawn} from 'node:child_process';
-import {mkdtemp, readFile, rm} from 'node:fs/promises';
+import {execFile, spawn} from 'node:child_process';
+import {mkdtemp, rm} from 'node:fs/promises';
 import {tmpdir} from 'node:os';
 import {dirname, join} from 'node:path';
 import {fileURLToPath} from 'node:url';
+import {promisify} from 'node:util';
 import assert from 'node:assert/strict';
 import puppeteer from 'puppeteer-core';
 
 const here = dirname(fileURLToPath(import.meta.url));
+const run = promisify(execFile);
 // The source folder, and the browser build the tests run against
 // (TOLVANE_WEB, or build/web under the source folder).
 export const root = join(here, '../..');
@@ -359,16 +361,22 @@ export async function scorePoints(page, points) {
   return line;
 }
 
-// dist/keys.tsv under the source folder `root`: its rows as objects keyed
-// by the column names of its first line that is not a comment.
+// dist/keys.tsv under the source folder `root`, as its one reader
+// (cmake/generate.py) gives it: its rows as objects keyed by the column
+// names.
 export async function keyTable(root) {
-  const lines = (await readFile(join(root, 'dist/keys.tsv'), 'utf8')).split('\n')
-    .filter((line) => line !== '' && !line.startsWith('#'));
-  const columns = lines[0].split('\t');
-  return lines.slice(1).map((line) => {
-    const cells = line.split('\t');
-    return Object.fromEntries(columns.map((column, i) => [column, cells[i] ?? '']));
-  });
+  return (await generatedKeys(root)).rows;
+}
+
+// The touch controls the generator made of it, in their TouchBit order:
+// [{name, gloss, actions, code}].
+export async function touchControls(root) {
+  return (await generatedKeys(root)).touch;
+}
+
+async function generatedKeys(root) {
+  const {stdout} = await run('python3', [join(root, 'cmake/generate.py'), 'json']);
+  return JSON.parse(stdout);
 }
 
 // --- frames and touches, timed ---

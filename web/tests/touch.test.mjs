@@ -5,8 +5,8 @@
 //   node --test web/tests/touch.test.mjs   (after web/build.sh)
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
-import {built, serve, sleep, waitForGame, withBrowser, waitFor, recordFrames, lastLanding, flipsBetween,
-        longestGap, effectAfter, touchScreen, centreOf} from './support.mjs';
+import {root, built, serve, sleep, waitForGame, withBrowser, waitFor, recordFrames, lastLanding, flipsBetween,
+        longestGap, effectAfter, touchScreen, centreOf, touchControls} from './support.mjs';
 
 const timeout = 300000;
 
@@ -18,7 +18,8 @@ const sideways = {width: 844, height: 390, deviceScaleFactor: 1, isMobile: true,
 const upright = {...sideways, width: 390, height: 844};
 const views = [sideways, {...sideways, deviceScaleFactor: 3}, upright, {...upright, deviceScaleFactor: 3}];
 const named = (view) => `${view.width} x ${view.height} at ${view.deviceScaleFactor}x`;
-const controls = ['Left', 'Right', 'Fire', 'Start / pause'];
+// The touch controls' names in their TouchBit order, as generated from dist/keys.tsv.
+const controls = (await touchControls(root)).map((control) => control.name);
 
 // A phone's tab in play: C (practice) held from the keyboard, which has no
 // touch control, so that the game lasts; Enter starts it.
