@@ -162,10 +162,14 @@ mergeInto(LibraryManager.library, {
   // The colour is SDL_MapRGB's: the pixel's four bytes as one number.
   SDL_FillRect__deps: ['$TOLVANE_PIXELS'],
   SDL_FillRect: function(surf, rect, color) {
-    var data = TOLVANE_PIXELS(surf);
+    var data = SDL.surfaces[surf];
     var whole = {x: 0, y: 0, w: data.width, h: data.height};
     var r = SDL.intersectionOfRects(data.clipRect || whole, rect ? SDL.loadRect(rect) : whole);
     r = SDL.intersectionOfRects(whole, r);
+    // A fill of the whole surface (the new screen's) leaves nothing of its
+    // canvas to read back first.
+    if (r.w === data.width && r.h === data.height) data.tolvaneInMemory = true;
+    TOLVANE_PIXELS(surf);
     for (var y = r.y; y < r.y + r.h; ++y) {
       var first = (data.buffer >> 2) + y * data.width + r.x;
       HEAP32.fill(color, first, first + r.w);
