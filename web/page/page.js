@@ -340,7 +340,7 @@
   // it begins as none of these.
   function webpSize(webp) {
     var b = new DataView(webp);
-    var word = function(at) { return b.byteLength < 32 ? 0 : b.getUint32(at, true); };
+    var word = function(at) { return b.byteLength < at + 4 ? 0 : b.getUint32(at, true); };
     var kind = word(0) === 0x46464952 && word(8) === 0x50424557 ? word(12) : 0;  // RIFF, WEBP
     var bits = word(21);
     return kind === 0x4c385056 ? [(bits & 0x3fff) + 1, (bits >>> 14 & 0x3fff) + 1] :  // VP8L
