@@ -164,10 +164,14 @@ mergeInto(LibraryManager.library, {
   // The colour is SDL_MapRGB's: the pixel's four bytes as one number.
   SDL_FillRect__deps: ['$TOLVANE_PIXELS'],
   SDL_FillRect: function(surf, rect, color) {
-    var data = TOLVANE_PIXELS(surf);
+    var data = SDL.surfaces[surf];
     var whole = {x: 0, y: 0, w: data.width, h: data.height};
     var r = SDL.intersectionOfRects(data.clipRect || whole, rect ? SDL.loadRect(rect) : whole);
     r = SDL.intersectionOfRects(whole, r);
+    // A fill of the whole surface (the new screen's) leaves nothing of its
+    // canvas to read back first.
+    if (r.w === data.width && r.h === data.height) data.tolvaneInMemory = true;
+    TOLVANE_PIXELS(surf);
     for (var y = r.y; y < r.y + r.h; ++y) {
       var first = (data.buffer >> 2) + y * data.width + r.x;
       HEAP32.fill(color, first, first + r.w);
@@ -181,11 +185,46 @@ mergeInto(LibraryManager.library, {
   SDL_DisplayFormat: function(surf) {
     var from = TOLVANE_PIXELS(surf);
     var copy = SDL.makeSurface(from.width, from.height, 0, false, 'copy:' + from.source);
+    // Every byte of the copy is written below: its blank canvas is not
+    // read back first.
+    SDL.surfaces[copy].tolvaneInMemory = true;
     var to = TOLVANE_PIXELS(copy);
     var bytes = from.width * from.height * 4;
     HEAPU8.copyWithin(to.buffer, from.buffer, from.buffer + bytes);
     for (var i = to.buffer + 3; i < to.buffer + bytes; i += 4) HEAPU8[i] = 255;
     return copy;
+  },
+
+  // The start loads the game's images one after another, each decoded and
+  // read back from its canvas: on a slow phone that is a second or more in
+  // one task, which blocks the page. Each image is therefore loaded in a
+  // task of its own: the load yields to the browser first (ASYNCIFY_IMPORTS
+  // in web/Web.cmake) through a message to itself, which, unlike a timer,
+  // is never held back.
+  $TOLVANE_YIELD: function(wakeUp) {
+    var channel = new MessageChannel();
+    channel.port1.onmessage = function() {
+      channel.port1.close();
+      callUserCallback(wakeUp);
+    };
+    channel.port2.postMessage(null);
+  },
+  // Then, as library_sdl.js's IMG_Load does, the image that Emscripten's
+  // preload decoded onto a canvas is copied to the surface's, and read.
+  IMG_Load__deps: ['$TOLVANE_PIXELS', '$TOLVANE_YIELD', '$callUserCallback', '$PATH_FS'],
+  IMG_Load: function(filename) {
+    Asyncify.handleSleep(TOLVANE_YIELD);
+    if (Asyncify.state !== Asyncify.State.Normal) return 0;  // on the way to the yield
+    var name = PATH_FS.resolve(UTF8ToString(filename));
+    var image = Module['preloadedImages'][name];
+    if (!image) return 0;
+    var surf = SDL.makeSurface(image.width, image.height, 0, false, 'load:' + name);
+    var ctx = SDL.surfaces[surf].ctx;
+    ctx.globalCompositeOperation = 'copy';
+    ctx.drawImage(image, 0, 0);
+    ctx.globalCompositeOperation = 'source-over';
+    TOLVANE_PIXELS(surf);
+    return surf;
   },
 
   // The frame goes to the page's canvas only when it differs from the one

@@ -337,12 +337,46 @@
         });
   });
   var data = bytes('tolvane.data');
+  // The largest width and height of a picture the game takes
+  // (kLargestImage, src/util/util.h).
+  var LARGEST_IMAGE = 4096;
+
+  // The width and height that a WebP file's header declares in its first
+  // chunk (lossy VP8, lossless VP8L or extended VP8X); none, [0, 0], when
+  // it begins as none of these.
+  function webpSize(webp) {
+    var b = new DataView(webp);
+    var word = function(at) { return b.byteLength < at + 4 ? 0 : b.getUint32(at, true); };
+    var kind = word(0) === 0x46464952 && word(8) === 0x50424557 ? word(12) : 0;  // RIFF, WEBP
+    var bits = word(21);
+    return kind === 0x4c385056 ? [(bits & 0x3fff) + 1, (bits >>> 14 & 0x3fff) + 1] :  // VP8L
+        kind === 0x58385056 ? [(word(24) & 0xffffff) + 1, (word(26) >>> 8) + 1] :  // VP8X
+        kind === 0x20385056 ? [word(26) & 0x3fff, word(28) & 0x3fff] : [0, 0];  // VP8
+  }
+
+  // A PNG's signature and the start of its header, which declares `size`:
+  // all that the game reads of a picture too large before it refuses it,
+  // in its own words, and before any decoder could see it.
+  function pngHeader(size) {
+    var png = new DataView(new ArrayBuffer(24));
+    [0x89504e47, 0x0d0a1a0a, 13, 0x49484452].concat(size).forEach(function(word, i) {
+      png.setUint32(4 * i, word);
+    });
+    return png.buffer;
+  }
+
   // The title comes as lossless WebP, a sixth smaller than its PNG, and the
   // game takes PNGs alone (it checks a picture's file before decoding it):
-  // the browser decodes it and writes the same pixels out as a PNG while
-  // the other downloads go on. The title is opaque, so the canvas's
-  // premultiplied alpha changes none of them (download.test.mjs compares).
-  function asPng(webp) {
+  // the browser decodes it away from the page's thread, and its pixels go
+  // to the game as decoded, as the package's images do (IMG_Load takes
+  // Module.preloadedImages by name), with the same pixels written out as a
+  // PNG for the game's checks of its file. The title is opaque, so the
+  // canvas's premultiplied alpha changes none of them (download.test.mjs
+  // compares). One that declares more pixels than the game takes is not
+  // decoded at all.
+  function decoded(webp) {
+    var size = webpSize(webp);
+    if (Math.max(size[0], size[1]) > LARGEST_IMAGE) return Promise.resolve({png: pngHeader(size)});
     return createImageBitmap(new Blob([webp], {type: 'image/webp'})).then(function(bitmap) {
       var canvas = document.createElement('canvas');
       canvas.width = bitmap.width;
@@ -351,7 +385,7 @@
       bitmap.close();
       return new Promise(function(resolve, reject) {
         canvas.toBlob(function(png) {
-          if (png) resolve(png.arrayBuffer());
+          if (png) resolve(png.arrayBuffer().then(function(bytes) { return {png: bytes, canvas: canvas}; }));
           else reject(new Error('the title could not be written as a PNG'));
         }, 'image/png');
       });
@@ -360,26 +394,33 @@
       throw error;
     });
   }
-  var titlePng = hasTitle ? bytes(title).then(asPng) : Promise.resolve(null);
+  var titleImage = hasTitle ? bytes(title).then(decoded) : Promise.resolve(null);
 
-  // Run before main, after the data package has made its folders: main
-  // waits until the title is there and decoded, as the package's images are.
+  // Run before main, after the data package has made its folders (and
+  // Emscripten its table of decoded images): main waits until the title is
+  // there.
   function handTitle() {
     Module.addRunDependency('title');
-    titlePng.then(function(image) {
+    titleImage.then(function(image) {
       if (image) {
-        Module.FS_createPreloadedFile('/@ART_FOLDER@', 'title.png', new Uint8Array(image), true, false);
+        Module.FS_createDataFile('/@ART_FOLDER@', 'title.png', new Uint8Array(image.png), true, false);
+        if (image.canvas) Module.preloadedImages['/@ART_FOLDER@/title.png'] = image.canvas;
       }
       Module.removeRunDependency('title');
     }, function() { /* said by failed() */ });
   }
   // A failure is said once, by failed() or damaged(); those awaited later
   // are not left unhandled meanwhile.
-  [compiled, data, titlePng].forEach(function(p) { p.catch(function() {}); });
+  [compiled, data, titleImage].forEach(function(p) { p.catch(function() {}); });
 
+  // Instantiated in a task of its own: the game's script has just run in
+  // this one, and the instance's start (the data package's files, the
+  // settings) comes on top of it.
   Module.instantiateWasm = function(imports, receive) {
     compiled.then(function(module) {
-      return WebAssembly.instantiate(module, imports).then(function(instance) {
+      return new Promise(function(resolve) { setTimeout(resolve, 0); }).then(function() {
+        return WebAssembly.instantiate(module, imports);
+      }).then(function(instance) {
         receive(instance, module);
       });
     }).catch(function(error) {
