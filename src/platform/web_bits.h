@@ -23,6 +23,10 @@ inline constexpr uint32_t kPadHeldMask = 0xFFFF;
 inline constexpr int32_t kPageHidden = 1;
 inline constexpr int32_t kPageBlurred = 2;
 
+// The most pixels either way of an image the game loads: the page refuses a
+// title above it from the file's header, before the browser decodes it.
+inline constexpr int32_t kLargestImageSide = 4096;
+
 // The SDL events Emscripten's SDL makes of the page's events (library.js),
 // and the surface flags the JavaScript reads or sets.
 inline constexpr uint32_t kSdlWindowEvent = 0x200;

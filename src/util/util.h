@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/web_bits.h"
+
 // True while the key is held: level-triggered, so true in every frame the
 // key stays down. Every call pumps SDL's events, and a frame asks a dozen
 // keys or more, each pumping again: every answer is as fresh as its call,
@@ -59,7 +61,7 @@ int32_t ClampToInt32(int64_t value);
 inline constexpr size_t kLargestImageFile = size_t(16) << 20;
 // The playfield's images; the window icon, which the window system must
 // take, has a bound of its own.
-inline constexpr int kLargestImage = 4096;
+inline constexpr int kLargestImage = kLargestImageSide;
 inline constexpr int kLargestIcon = 512;
 
 // The file decoded as it is (alpha kept), or nullptr with the reason in

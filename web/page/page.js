@@ -338,8 +338,8 @@
   });
   var data = bytes('tolvane.data');
   // The largest width and height of a picture the game takes
-  // (kLargestImage, src/util/util.h).
-  var LARGEST_IMAGE = 4096;
+  // (kLargestImageSide, src/platform/web_bits.h, as the game has it).
+  var LARGEST_IMAGE = @kLargestImageSide@;
 
   // The width and height that a WebP file's header declares in its first
   // chunk (lossy VP8, lossless VP8L or extended VP8X); none, [0, 0], when
