@@ -7,6 +7,11 @@
 
 (function() {
   var canvas = document.getElementById('canvas');
+  // Every pixel the game shows is opaque (its images are converted without
+  // their alpha), so the canvas is made opaque: the browser then need not
+  // blend the picture over the page at each frame. The module takes the
+  // context the canvas already has.
+  canvas.getContext('2d', {alpha: false});
   var message = document.getElementById('message');
   var status = document.getElementById('status');
   var cue = document.getElementById('cue');
