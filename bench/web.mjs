@@ -25,7 +25,8 @@
 // Run by bench/web.sh:  node bench/web.mjs NAME=DIR ...   (the first is
 // the one the others' loads are set beside; the last is the change)
 // RUNS and PHASE_SECONDS as in bench/process.sh; PARTS, the measures to
-// take, of "load frame window" (all three).
+// take, of "load frame window" (all three); WINDOW, the window measure's
+// window (760x600).
 
 import {readFileSync, readdirSync} from 'node:fs';
 import {serve, launch, sleep, hold} from '../web/tests/support.mjs';
@@ -39,6 +40,10 @@ const runs = Number(process.env.RUNS || 5);
 const phase = Number(process.env.PHASE_SECONDS || 10);
 const pairs = Number(process.env.PAIRS || 4);
 const parts = (process.env.PARTS || 'load frame window').split(/\s+/);
+// The window measure's window, and the picture's size in it as page.css
+// sizes it (the room of 7.5em, 15 px each, left for the lines under it).
+const [windowWidth, windowHeight] = (process.env.WINDOW || '760x600').split('x').map(Number);
+const pictureWidth = Math.min(windowWidth, (windowHeight - 112.5) * 4 / 3);
 const lines = [
   {name: 'served locally'},
   {name: '10 Mbit/s, 40 ms', latency: 40, bits: 10e6},
@@ -243,7 +248,7 @@ async function sweepHalfSeconds(page, stop) {
 // title 3 s after the load, then play, as the header says. The floor page
 // takes the same keys and changes its pace where the game's changes.
 async function windowRun(url, floor) {
-  const chromium = await launch({width: 760, height: 600});
+  const chromium = await launch({width: windowWidth, height: windowHeight});
   try {
     const pid = chromium.browser.process().pid;
     const page = await chromium.browser.newPage();
@@ -358,7 +363,7 @@ async function framePart() {
 // The window measure, the page of each build and the floor page taking
 // turns; each ratio is taken within its pair.
 async function windowPart() {
-  const floorUrl = `${floorServer.url}?pace=55&upload=1&width=650&height=487.5`;
+  const floorUrl = `${floorServer.url}?pace=55&upload=1&width=${pictureWidth}&height=${pictureWidth * 3 / 4}`;
   const pages = Object.fromEntries(builds.map((b) => [b.name, []]));
   const floors = [];
   const show = (name, r) => console.error(`pair ${floors.length + 1}, ${name}: title ${r.title.renderer.toFixed(0)} / ` +
@@ -378,7 +383,7 @@ async function windowPart() {
     show('floor', floorRun);
     floors.push(floorRun);
   }
-  console.log(`\nThe window: chromium at 760 x 600, the picture shown at ${size.width} x ${size.height}; ` +
+  console.log(`\nThe window: chromium at ${windowWidth} x ${windowHeight}, the picture shown at ${size.width} x ${size.height}; ` +
               `${pairs} pairs, each page beside a floor page (one putImageData a frame, default ` +
               '2D context) at the same pace; min / median / max\n');
   const columns = [['title', 'title'], ['play', 'in play']].flatMap(([key, label]) =>
