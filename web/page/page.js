@@ -8,12 +8,10 @@
 (function() {
   var canvas = document.getElementById('canvas');
   // Every pixel the game shows is opaque (its images are converted without
-  // their alpha), so the canvas is made opaque, and desynchronized: each
-  // frame put goes to the screen without waiting for the page's own frame,
-  // about a quarter less CPU a frame (docs/performance.md). Opaque alone
-  // gains nothing measurable, and desynchronized alone costs more on a
-  // large picture. The module takes the context the canvas already has.
-  canvas.getContext('2d', {alpha: false, desynchronized: true});
+  // their alpha), so the canvas is made opaque: the browser then need not
+  // blend the picture over the page at each frame. The module takes the
+  // context the canvas already has.
+  canvas.getContext('2d', {alpha: false});
   var message = document.getElementById('message');
   var status = document.getElementById('status');
   var cue = document.getElementById('cue');
