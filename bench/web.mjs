@@ -14,9 +14,20 @@
 //    putImageData a frame shown at the game's canvas size, pixelated, at
 //    the play's pace and at the title's. The ratios are taken within each
 //    run and summarised over the runs.
+//  - the window: the page in a 760 x 600 window (the picture shown at
+//    650 x 488), 3 s after its load the title for 8 s, then C and Enter
+//    held and, from 1 s later, 8 s of play with Space held and Left and
+//    Right swept in turns of 0.5 s; the floor page (one putImageData a
+//    frame, a default 2D context) in the same window, at the title's pace
+//    then play's, with the same keys; CPU of the renderer and GPU processes
+//    and of chromium's whole process tree; the page and the floor page
+//    take turns, PAIRS pairs (4), the floor first in every other.
 // Run by bench/web.sh:  node bench/web.mjs NAME=DIR ...   (the first is
 // the one the others' loads are set beside; the last is the change)
-// RUNS and PHASE_SECONDS as in bench/process.sh.
+// RUNS and PHASE_SECONDS as in bench/process.sh; PARTS, the measures to
+// take, of "load frame window" (all three); WINDOW, the window measure's
+// window (760x600).
+
 import {readFileSync, readdirSync} from 'node:fs';
 import {serve, launch, sleep, hold} from '../web/tests/support.mjs';
 
@@ -27,6 +38,12 @@ const builds = process.argv.slice(2).map((arg) => {
 const floorDir = new URL('floor/', import.meta.url).pathname;
 const runs = Number(process.env.RUNS || 5);
 const phase = Number(process.env.PHASE_SECONDS || 10);
+const pairs = Number(process.env.PAIRS || 4);
+const parts = (process.env.PARTS || 'load frame window').split(/\s+/);
+// The window measure's window, and the picture's size in it as page.css
+// sizes it (the room of 7.5em, 15 px each, left for the lines under it).
+const [windowWidth, windowHeight] = (process.env.WINDOW || '760x600').split('x').map(Number);
+const pictureWidth = Math.min(windowWidth, (windowHeight - 112.5) * 4 / 3);
 const lines = [
   {name: 'served locally'},
   {name: '10 Mbit/s, 40 ms', latency: 40, bits: 10e6},
@@ -58,6 +75,20 @@ function rendererGpuMs(browserPid) {
     try {
       for (const task of readdirSync(`/proc/${c.pid}/task`)) {
         ns += Number(readFileSync(`/proc/${c.pid}/task/${task}/schedstat`, 'utf8').split(' ')[0]);
+      }
+    } catch { /* gone */ }
+  }
+  return ns / 1e6;
+}
+
+// CPU milliseconds so far of chromium's whole process tree: the browser
+// process and every one it started, every thread.
+function treeMs(browserPid) {
+  let ns = 0;
+  for (const pid of [browserPid, ...children(browserPid).map((c) => c.pid)]) {
+    try {
+      for (const task of readdirSync(`/proc/${pid}/task`)) {
+        ns += Number(readFileSync(`/proc/${pid}/task/${task}/schedstat`, 'utf8').split(' ')[0]);
       }
     } catch { /* gone */ }
   }
@@ -186,16 +217,72 @@ async function floor(url) {
   }
 }
 
+// The window measure: one phase of `seconds`, CPU over the renderer and
+// GPU processes and over the whole tree, per second and per frame shown.
+async function windowPhase(page, pid, frames, seconds) {
+  const f0 = await page.evaluate(frames);
+  const r0 = rendererGpuMs(pid);
+  const w0 = treeMs(pid);
+  const t0 = performance.now();
+  await sleep(seconds * 1000);
+  const f1 = await page.evaluate(frames);
+  const renderer = rendererGpuMs(pid) - r0;
+  const tree = treeMs(pid) - w0;
+  const elapsed = (performance.now() - t0) / 1000;
+  const count = f1 - f0;
+  return {fps: count / elapsed, renderer: renderer / elapsed, tree: tree / elapsed,
+          rendererMs: renderer / count, treeMs: tree / count};
+}
+
+// Left and Right in turns of 0.5 s until `stop.done`.
+async function sweepHalfSeconds(page, stop) {
+  for (let i = 0; !stop.done; ++i) {
+    const key = i % 2 ? 'ArrowRight' : 'ArrowLeft';
+    await page.keyboard.down(key);
+    await sleep(500);
+    await page.keyboard.up(key);
+  }
+}
+
+// The page (or, with `floor`, the floor page) in a 760 x 600 window: the
+// title 3 s after the load, then play, as the header says. The floor page
+// takes the same keys and changes its pace where the game's changes.
+async function windowRun(url, floor) {
+  const chromium = await launch({width: windowWidth, height: windowHeight});
+  try {
+    const pid = chromium.browser.process().pid;
+    const page = await chromium.browser.newPage();
+    await page.goto(url, {waitUntil: 'load', timeout: 60000});
+    const frames = floor ? () => window.floorFrames : () => (window.Module && Module.tolvaneFrames) || 0;
+    const size = await page.evaluate(() => {
+      const r = document.getElementById('canvas').getBoundingClientRect();
+      return {width: r.width, height: r.height};
+    });
+    await sleep(3000);
+    const title = await windowPhase(page, pid, frames, 8);
+    await page.keyboard.down('c');
+    await page.keyboard.down('Enter');
+    if (floor) await page.evaluate(() => { window.floorPace = 15; });
+    await sleep(1000);
+    await page.keyboard.down(' ');
+    const stop = {done: false};
+    const moving = sweepHalfSeconds(page, stop);
+    const play = await windowPhase(page, pid, frames, 8);
+    stop.done = true;
+    await moving;
+    return {title, play, size};
+  } finally {
+    await chromium.close();
+  }
+}
+
 const summary = (values, digits) => {
   const s = [...values].sort((a, b) => a - b);
   const median = s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
   return [s[0], median, s[s.length - 1]].map((v) => v.toFixed(digits)).join(' / ');
 };
 
-const servers = {};
-for (const b of builds) servers[b.name] = await serve(b.dir);
-const floorServer = await serve(floorDir);
-try {
+async function loadPart() {
   const loads = {};
   for (const line of lines) for (const b of builds) loads[line.name + b.name] = [];
   for (let run = 0; run < runs; ++run) {
@@ -208,6 +295,20 @@ try {
       }
     }
   }
+  console.log(`\nNavigation to the first frame, fresh profile, gzip; ${runs} loads each, ms ` +
+              '(min / median / max)\n');
+  console.log('| line | ' + builds.map((b) => `first presented frame, ${b.name}`).join(' | ') + ' | ' +
+              builds.map((b) => `first lit frame, ${b.name}`).join(' | ') + ' |');
+  console.log('|' + ' --- |'.repeat(1 + 2 * builds.length));
+  for (const line of lines) {
+    const of = (b, key) => summary(loads[line.name + b.name].map((r) => r[key]), 0);
+    console.log(`| ${line.name} | ` + builds.map((b) => of(b, 'first')).join(' | ') + ' | ' +
+                builds.map((b) => of(b, 'lit')).join(' | ') + ' |');
+  }
+
+}
+
+async function framePart() {
   const games = Object.fromEntries(builds.map((b) => [b.name, []]));
   const floors = {timer: [], play: [], title: []};
   let size = null;
@@ -227,17 +328,6 @@ try {
     console.error(`run ${run + 1}, floor: timer ${floors.timer[run].perSecond.toFixed(0)} ms/s, ` +
                   `upload at 15 ms ${floors.play[run].perSecond.toFixed(0)} ms/s, ` +
                   `at 55 ms ${floors.title[run].perSecond.toFixed(0)} ms/s`);
-  }
-
-  console.log(`\nNavigation to the first frame, fresh profile, gzip; ${runs} loads each, ms ` +
-              '(min / median / max)\n');
-  console.log('| line | ' + builds.map((b) => `first presented frame, ${b.name}`).join(' | ') + ' | ' +
-              builds.map((b) => `first lit frame, ${b.name}`).join(' | ') + ' |');
-  console.log('|' + ' --- |'.repeat(1 + 2 * builds.length));
-  for (const line of lines) {
-    const of = (b, key) => summary(loads[line.name + b.name].map((r) => r[key]), 0);
-    console.log(`| ${line.name} | ` + builds.map((b) => of(b, 'first')).join(' | ') + ' | ' +
-                builds.map((b) => of(b, 'lit')).join(' | ') + ' |');
   }
 
   console.log(`\nA frame, headless chromium, software rendering, the canvas shown at ` +
@@ -268,6 +358,58 @@ try {
     console.log(`| ${label} | ${summary(f.map((r) => r.fps), 1)} | ${summary(f.map((r) => r.perSecond), 0)} | ` +
                 `${summary(f.map((r) => r.ms), 2)} |`);
   }
+}
+
+// The window measure, the page of each build and the floor page taking
+// turns; each ratio is taken within its pair.
+async function windowPart() {
+  const floorUrl = `${floorServer.url}?pace=55&upload=1&width=${pictureWidth}&height=${pictureWidth * 3 / 4}`;
+  const pages = Object.fromEntries(builds.map((b) => [b.name, []]));
+  const floors = [];
+  const show = (name, r) => console.error(`pair ${floors.length + 1}, ${name}: title ${r.title.renderer.toFixed(0)} / ` +
+    `${r.title.tree.toFixed(0)} ms/s, play ${r.play.renderer.toFixed(0)} / ${r.play.tree.toFixed(0)} ms/s ` +
+    `(renderer + GPU / whole tree) at ${r.play.fps.toFixed(1)} frames/s`);
+  let size = null;
+  for (let pair = 0; pair < pairs; ++pair) {
+    let floorRun = null;
+    if (pair % 2 === 0) floorRun = await windowRun(floorUrl, true);
+    for (const b of builds) {
+      const result = await windowRun(servers[b.name].url, false);
+      size = result.size;
+      show(b.name, result);
+      pages[b.name].push(result);
+    }
+    if (!floorRun) floorRun = await windowRun(floorUrl, true);
+    show('floor', floorRun);
+    floors.push(floorRun);
+  }
+  console.log(`\nThe window: chromium at ${windowWidth} x ${windowHeight}, the picture shown at ${size.width} x ${size.height}; ` +
+              `${pairs} pairs, each page beside a floor page (one putImageData a frame, default ` +
+              '2D context) at the same pace; min / median / max\n');
+  const columns = [['title', 'title'], ['play', 'in play']].flatMap(([key, label]) =>
+    [...builds.map((b) => ({label: `${label}, ${b.name}`, runs: pages[b.name], key})),
+     {label: `${label}, floor page`, runs: floors, key}]);
+  console.log('| measure | ' + columns.map((c) => c.label).join(' | ') + ' |');
+  console.log('|' + ' --- |'.repeat(1 + columns.length));
+  const row = (name, value, digits, pageOnly) => console.log(`| ${name} | ` + columns.map((c) =>
+    (pageOnly && c.runs === floors) ? '' :
+    summary(c.runs.map((r, i) => value(r[c.key], floors[i][c.key])), digits)).join(' | ') + ' |');
+  row('frames shown a second', (g) => g.fps, 1);
+  row('CPU of renderer + GPU processes a second, ms', (g) => g.renderer, 0);
+  row('CPU of the whole process tree a second, ms', (g) => g.tree, 0);
+  row('renderer + GPU per frame shown, ms', (g) => g.rendererMs, 2);
+  row('whole tree per frame shown, ms', (g) => g.treeMs, 2);
+  row('**page / floor page, renderer + GPU, within each pair**', (g, f) => g.renderer / f.renderer, 2, true);
+  row('**page / floor page, whole tree, within each pair**', (g, f) => g.tree / f.tree, 2, true);
+}
+
+const servers = {};
+for (const b of builds) servers[b.name] = await serve(b.dir);
+const floorServer = await serve(floorDir);
+try {
+  if (parts.includes('load')) await loadPart();
+  if (parts.includes('frame')) await framePart();
+  if (parts.includes('window')) await windowPart();
 } finally {
   for (const b of builds) await servers[b.name].close();
   await floorServer.close();

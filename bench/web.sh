@@ -2,13 +2,20 @@
 # The browser build's figures, before and after a change, in one run: what
 # each page downloads (gzip -9, as a host would send it), and, in headless
 # chromium (bench/web.mjs), the load to the first presented frame served
-# locally and over throttled lines, and a frame's cost on the title and in
-# play against the browser's floor pages (bench/floor/); then the desktop's
-# frame from bench/process.sh in the same run, for the ratio of the two.
+# locally and over throttled lines, a frame's cost on the title and in
+# play against the browser's floor pages (bench/floor/), and the same in a
+# 760 x 600 window, the page and the floor page in turns, over the renderer
+# and GPU processes and over the browser's whole process tree; then the
+# desktop's frame from bench/process.sh in the same run, for the ratio of
+# the two.
 #   bench/web.sh            (BEFORE="git ref ...", the builds to set beside
 #                            the work tree's, by default the page before
 #                            the installable page; RUNS=5 PHASE_SECONDS=10;
-#                            DESKTOP=0 leaves bench/process.sh out)
+#                            PAIRS=4 of the window; PARTS="load frame
+#                            window" the browser's measures to take;
+#                            BENCH_CPUS, e.g. 6-7, the CPUs the browser and
+#                            the desktop's game run on; DESKTOP=0 leaves
+#                            bench/process.sh out)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
@@ -47,10 +54,13 @@ echo "After (the work tree):"
 web/fetched.py build/web
 echo
 echo "Load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
-node bench/web.mjs "${builds[@]}" after=build/web
+# The measures on the CPUs given, every process they start with them.
+pinned=()
+[ -n "${BENCH_CPUS:-}" ] && pinned=(taskset -c "$BENCH_CPUS")
+"${pinned[@]}" node bench/web.mjs "${builds[@]}" after=build/web
 echo "Load average at the end of the page's runs: $(cut -d' ' -f1-3 /proc/loadavg)"
 if [ "${DESKTOP:-1}" != 0 ]; then
     echo
     echo "The desktop, same run (bench/process.sh):"
-    bench/process.sh
+    "${pinned[@]}" bench/process.sh
 fi

@@ -5,10 +5,11 @@
 // pace: ms a frame (the game's play 15, its title 55); upload=1 hands the
 // canvas one whole new frame each time (one putImageData), upload=0 sets
 // the timer alone; width and height: the canvas's CSS size in pixels.
-// window.floorFrames counts the frames.
+// window.floorFrames counts the frames; window.floorPace, the pace, may be
+// changed as the page runs (the title's pace, then play's).
 (function() {
   var params = new URLSearchParams(location.search);
-  var pace = Number(params.get('pace') || 15);
+  window.floorPace = Number(params.get('pace') || 15);
   var upload = params.get('upload') !== '0';
   var canvas = document.getElementById('canvas');
   if (params.get('width')) canvas.style.width = params.get('width') + 'px';
@@ -22,6 +23,7 @@
   // game's SDL_Delay does (web/library.js), so that both keep one pace.
   var lead = 0;
   function frame() {
+    var pace = window.floorPace;
     var deadline = performance.now() + pace;
     ++window.floorFrames;
     if (upload) {

@@ -7,6 +7,12 @@
 
 (function() {
   var canvas = document.getElementById('canvas');
+  // Every pixel the game shows is opaque (its images are converted without
+  // their alpha), so the canvas is made opaque: the browser need not blend
+  // the picture over the page (a large picture's title cost less so). Not
+  // desynchronized: on a large picture that made the title dearer
+  // (docs/performance.md). The module takes the context the canvas has.
+  canvas.getContext('2d', {alpha: false});
   var message = document.getElementById('message');
   var status = document.getElementById('status');
   var cue = document.getElementById('cue');

@@ -41,17 +41,18 @@ export async function serve(folder, port = 0) {
   };
 }
 
-// Debian's chromium, headless, with a fresh profile. Without these flags
-// its connections to the outside fail on a closed network, and it waits.
-export async function launch() {
+// Debian's chromium, headless, with a fresh profile, its window `size`
+// (800 x 600 unless told). Without these flags its connections to the
+// outside fail on a closed network, and it waits.
+export async function launch({width = 800, height = 600} = {}) {
   const profile = await mkdtemp(join(tmpdir(), 'tolvane-chromium-'));
   const browser = await puppeteer.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true,
     args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
            '--disable-background-networking', '--disable-component-update', '--disable-sync',
-           `--user-data-dir=${profile}`, '--window-size=800,600'],
-    defaultViewport: {width: 800, height: 600},
+           `--user-data-dir=${profile}`, `--window-size=${width},${height}`],
+    defaultViewport: {width, height},
   });
   return {
     browser,
