@@ -12,7 +12,7 @@ mergeInto(LibraryManager.library, {
   // long and the game reads the same times; only its picture reaches the
   // canvas that much sooner. At most one sleep is owed at a time, so that
   // sleeps with no flip between them still yield every other time.
-  $TOLVANE_SLEEP: {owed: 0, flipped: false, ticks: 0},
+  $TOLVANE_SLEEP: {owed: 0, flipped: false, ticks: 0, wake: null, deadline: 0, due: 0},
 
   // The game's clock, its owed sleep included. Never backwards: a sleep
   // ended early (a hidden page, below) leaves what was owed unslept.
@@ -27,7 +27,7 @@ mergeInto(LibraryManager.library, {
   // event is deprecated and keeps the page out of the back-and-forward
   // cache, and the game quits through none of SDL's events. The page saves
   // at pagehide and visibilitychange instead (web/page/page.js).
-  SDL_Init__deps: ['$zeroMemory'],
+  SDL_Init__deps: ['$zeroMemory', '$TOLVANE_INPUT'],
   SDL_Init__proxy: 'sync',
   SDL_Init__sig: 'ii',
   SDL_Init: function(initFlags) {
@@ -42,6 +42,9 @@ mergeInto(LibraryManager.library, {
       window.addEventListener('blur', SDL.receiveEvent);
       document.addEventListener('visibilitychange', SDL.receiveEvent);
     }
+    ['pointerdown', 'pointerup', 'keydown', 'keyup'].forEach(function(type) {
+      window.addEventListener(type, TOLVANE_INPUT, {passive: true});
+    });
     SDL.keyboardState = _malloc(0x10000);
     zeroMemory(SDL.keyboardState, 0x10000);
     // SDL's event for each of the page's, numbered as src/platform/web_bits.h
@@ -73,7 +76,9 @@ mergeInto(LibraryManager.library, {
   // early by the lateness the recent ones had (a running correction of the
   // signed error, so that early and late wakes even out). A hidden page may
   // end the sleep at once (Module.tolvaneWake), so that the game saves
-  // before a closing tab is gone.
+  // before a closing tab is gone. The sleep under way is TOLVANE_SLEEP.wake,
+  // due at TOLVANE_SLEEP.due, when its timer is set to fire; an input
+  // (TOLVANE_INPUT) or an animation frame (TOLVANE_ASK_FRAME) may end it.
   SDL_Delay__deps: ['$callUserCallback', '$runtimeKeepalivePush', '$runtimeKeepalivePop',
                     '$TOLVANE_SLEEP'],
   SDL_Delay: function(ms) {
@@ -92,24 +97,66 @@ mergeInto(LibraryManager.library, {
     Asyncify.handleSleep(function(wakeUp) {
       var lead = Module.tolvaneTimerLead || 0;
       var deadline = performance.now() + ms;
-      var done = false;
       var timer;
-      function wake(early) {
-        if (done) return;
-        done = true;
+      // 'timer': due (its own timer, or a frame drawn after it was due),
+      // and its lateness corrects the next timers; 'hidden': ended at once;
+      // 'input': ended early, and what was left of it is owed.
+      function wake(how) {
+        if (sleep.wake !== wake) return;
+        sleep.wake = null;
         clearTimeout(timer);
         Module.tolvaneWake = null;
-        if (early !== true) {
-          var error = performance.now() - deadline;
+        var error = performance.now() - deadline;
+        if (how === 'timer') {
           Module.tolvaneTimerLead = Math.min(10, Math.max(0, lead + 0.1 * error));
+        } else if (how === 'input') {
+          sleep.owed = Math.max(0, -error);
         }
         runtimeKeepalivePop();
         callUserCallback(wakeUp);
       }
       runtimeKeepalivePush();
-      Module.tolvaneWake = function() { wake(true); };
-      timer = setTimeout(wake, Math.max(0, ms - lead));
+      sleep.wake = wake;
+      sleep.deadline = deadline;
+      sleep.due = deadline - lead;
+      Module.tolvaneWake = function() { wake('hidden'); };
+      timer = setTimeout(function() { wake('timer'); }, Math.max(0, ms - lead));
     });
+  },
+
+  // After an input event, while a frame that the page asked for is not yet
+  // drawn, Chromium holds back every task of the page, the sleep's timer
+  // among them, until that frame is drawn: up to a display frame (16.7 ms)
+  // past the timer's time, a frame of the game lost at every touch or key.
+  // The game asks for a frame at nearly every flip (TOLVANE_PRESENT). Two
+  // things that Chromium does not hold back end the sleep instead: an
+  // animation frame, asked for with every frame the page asks for, wakes a
+  // sleep that is due by then; and an input that comes within
+  // TOLVANE_INPUT_WAKE ms of the sleep's end wakes the game at once, the
+  // rest of the sleep owed to the next (the game's clock counts it as
+  // passed, SDL_GetTicks). Either way the frame comes at most about half a
+  // display frame early or late, and the game keeps its pace.
+  $TOLVANE_FRAME: {asked: false},
+  $TOLVANE_ASK_FRAME__deps: ['$TOLVANE_FRAME', '$TOLVANE_SLEEP'],
+  $TOLVANE_ASK_FRAME: function() {
+    if (TOLVANE_FRAME.asked) return;
+    TOLVANE_FRAME.asked = true;
+    requestAnimationFrame(function() {
+      TOLVANE_FRAME.asked = false;
+      var sleep = TOLVANE_SLEEP;
+      if (sleep.wake && performance.now() >= sleep.due) sleep.wake('timer');
+    });
+  },
+  $TOLVANE_INPUT_WAKE: 8,
+  // Listening on the window, after the page's own listeners (touch.js,
+  // SDL's keys) have told the game of the input: passive, it holds nothing
+  // up.
+  $TOLVANE_INPUT__deps: ['$TOLVANE_FRAME', '$TOLVANE_SLEEP', '$TOLVANE_INPUT_WAKE'],
+  $TOLVANE_INPUT: function() {
+    var sleep = TOLVANE_SLEEP;
+    if (sleep.wake && TOLVANE_FRAME.asked && sleep.deadline - performance.now() <= TOLVANE_INPUT_WAKE) {
+      sleep.wake('input');
+    }
   },
 
   // Every surface's pixels live in the module's memory, 32 bits of red,
@@ -231,6 +278,7 @@ mergeInto(LibraryManager.library, {
   // it shows, as a title that has faded in does not; the count of presented
   // frames (bench/web.sh) counts every flip, and the first ends the page's
   // loading message. Module.tolvaneHanded counts the frames handed over.
+  $TOLVANE_PRESENT__deps: ['$TOLVANE_ASK_FRAME'],
   $TOLVANE_PRESENT: function(surf) {
     var data = SDL.surfaces[surf];
     if (!data || !data.tolvaneInMemory) return;
@@ -254,13 +302,17 @@ mergeInto(LibraryManager.library, {
       data.tolvaneWas.set(frame);
     }
     data.ctx.putImageData(shown, 0, 0);
+    TOLVANE_ASK_FRAME();
     Module.tolvaneHanded = (Module.tolvaneHanded || 0) + 1;
   },
 
-  SDL_Flip__deps: ['$TOLVANE_PRESENT', '$TOLVANE_SLEEP', '$TOLVANE_TOUCH'],
+  // The touch controls show what they hold as of this frame
+  // (web/page/touch.js), drawn with it.
+  SDL_Flip__deps: ['$TOLVANE_PRESENT', '$TOLVANE_SLEEP', '$TOLVANE_TOUCH', '$TOLVANE_ASK_FRAME'],
   SDL_Flip: function(surf) {
     TOLVANE_SLEEP.flipped = true;
     TOLVANE_TOUCH.taken = 0;
+    if (window.tolvaneTouchShow && window.tolvaneTouchShow()) TOLVANE_ASK_FRAME();
     Module.tolvaneFrames = (Module.tolvaneFrames || 0) + 1;
     TOLVANE_PRESENT(surf);
     if (Module.tolvaneFrames === 1 && Module.onFirstFrame) Module.onFirstFrame();
@@ -477,15 +529,19 @@ mergeInto(LibraryManager.library, {
   },
 
   // Whether play is paused and whether it is over, told once a frame
-  // (outside_web.cpp): the page hears of each change.
+  // (outside_web.cpp): the page hears of each change, and shows it in a
+  // frame it asks for (TOLVANE_ASK_FRAME).
+  tolvane_show_play_state__deps: ['$TOLVANE_ASK_FRAME'],
   tolvane_show_play_state: function(paused, over) {
     if (Module.tolvanePaused !== !!paused) {
       Module.tolvanePaused = !!paused;
       if (Module.onTolvanePaused) Module.onTolvanePaused(!!paused);
+      TOLVANE_ASK_FRAME();
     }
     if (Module.tolvaneGameOver !== !!over) {
       Module.tolvaneGameOver = !!over;
       if (Module.onTolvaneGameOver) Module.onTolvaneGameOver(!!over);
+      TOLVANE_ASK_FRAME();
     }
   },
 });

@@ -22,18 +22,39 @@
   var pulses = 0;    // controls held for a moment by a click with no finger
   var buttons = [];
   var shown = false;
+  var looks = 0;     // the controls that look held
+  var flash = 0;     // held since the look last changed: a tap shows too
+  var lookLater = 0;
 
   // What is held now, and (window.tolvaneTouchPressed) every control that
   // became held since the game last took them: a tap shorter than a frame
-  // still reaches the frame after it (web/library.js).
+  // still reaches the frame after it (web/library.js). The buttons show it
+  // later, out of the input's own handling (showHeld).
   function publish() {
     var held = pulses;
     for (var id in fingers) held |= 1 << fingers[id];
     window.tolvaneTouchPressed |= held & ~window.tolvaneTouchHeld;
     window.tolvaneTouchHeld = held;
+    flash |= held;
+    if (!lookLater) lookLater = setTimeout(showHeld, 100);
+  }
+
+  // The buttons' look, brought up to what is held: by the game at its next
+  // frame (web/library.js), drawn with it, or a little later when the game
+  // draws none. Changed while a touch is handled, it would have Chromium
+  // hold back the game's next frame until the page is drawn again. True
+  // when the look changed.
+  function showHeld() {
+    clearTimeout(lookLater);
+    lookLater = 0;
+    var held = window.tolvaneTouchHeld | flash;
+    flash = 0;
+    if (held === looks) return false;
+    looks = held;
     for (var i = 0; i < buttons.length; ++i) {
       buttons[i].classList.toggle('held', (held & (1 << i)) !== 0);
     }
+    return true;
   }
 
   function controlAt(x, y) {
@@ -132,6 +153,7 @@
 
   window.tolvaneTouchHeld = 0;
   window.tolvaneTouchPressed = 0;
+  window.tolvaneTouchShow = showHeld;
   window.addEventListener('pointermove', move, true);
   window.addEventListener('pointerup', up, true);
   window.addEventListener('pointercancel', up, true);
