@@ -30,6 +30,7 @@
 
 import {readFileSync, readdirSync} from 'node:fs';
 import {serve, launch, sleep, hold} from '../web/tests/support.mjs';
+import {titleThenPlay} from './window_phases.mjs';
 
 const builds = process.argv.slice(2).map((arg) => {
   const at = arg.indexOf('=');
@@ -235,15 +236,6 @@ async function windowPhase(page, pid, frames, seconds) {
 }
 
 // Left and Right in turns of 0.5 s until `stop.done`.
-async function sweepHalfSeconds(page, stop) {
-  for (let i = 0; !stop.done; ++i) {
-    const key = i % 2 ? 'ArrowRight' : 'ArrowLeft';
-    await page.keyboard.down(key);
-    await sleep(500);
-    await page.keyboard.up(key);
-  }
-}
-
 // The page (or, with `floor`, the floor page) in a 760 x 600 window: the
 // title 3 s after the load, then play, as the header says. The floor page
 // takes the same keys and changes its pace where the game's changes.
@@ -258,18 +250,7 @@ async function windowRun(url, floor) {
       const r = document.getElementById('canvas').getBoundingClientRect();
       return {width: r.width, height: r.height};
     });
-    await sleep(3000);
-    const title = await windowPhase(page, pid, frames, 8);
-    await page.keyboard.down('c');
-    await page.keyboard.down('Enter');
-    if (floor) await page.evaluate(() => { window.floorPace = 15; });
-    await sleep(1000);
-    await page.keyboard.down(' ');
-    const stop = {done: false};
-    const moving = sweepHalfSeconds(page, stop);
-    const play = await windowPhase(page, pid, frames, 8);
-    stop.done = true;
-    await moving;
+    const {title, play} = await titleThenPlay(page, floor, () => windowPhase(page, pid, frames, 8));
     return {title, play, size};
   } finally {
     await chromium.close();

@@ -14,6 +14,7 @@
 //    own scripts, the garbage collector.
 //   node bench/web_profile.mjs DIR      (DIR: a build, e.g. build/web)
 import {serve, launch, sleep} from '../web/tests/support.mjs';
+import {titleThenPlay} from './window_phases.mjs';
 
 const [dir] = process.argv.slice(2);
 const phase = Number(process.env.PHASE_SECONDS || 5);
@@ -162,26 +163,7 @@ async function run(url, floor) {
     await session.send('Profiler.enable');
     await session.send('Profiler.setSamplingInterval', {interval: 100});
     const frames = floor ? () => window.floorFrames : () => (window.Module && Module.tolvaneFrames) || 0;
-    await sleep(3000);
-    const title = await record(page, session, frames);
-    await page.keyboard.down('c');
-    await page.keyboard.down('Enter');
-    if (floor) await page.evaluate(() => { window.floorPace = 15; });
-    await sleep(1000);
-    await page.keyboard.down(' ');
-    const stop = {done: false};
-    const moving = (async () => {
-      for (let i = 0; !stop.done; ++i) {
-        const key = i % 2 ? 'ArrowRight' : 'ArrowLeft';
-        await page.keyboard.down(key);
-        await sleep(500);
-        await page.keyboard.up(key);
-      }
-    })();
-    const play = await record(page, session, frames);
-    stop.done = true;
-    await moving;
-    return {title, play};
+    return await titleThenPlay(page, floor, () => record(page, session, frames));
   } finally {
     await chromium.close();
   }
