@@ -79,6 +79,9 @@ for image in "$root/$art_folder"/*.png "$root"/data/web/title-*.png; do
     name=${image##*/}
     case $name in
     title.png | title-*.png) lossless_webp "$image" "$titles/${name%.png}.webp" ;;
+    # The window manager's icon: a page has none to set (its own icons are
+    # below), and the game goes on without the file.
+    icon.png) rm -f "$stage/$art_folder/$name" ;;
     *) recompress "$image" "$stage/$art_folder/$name" ;;
     esac
 done
