@@ -82,6 +82,10 @@ class Files:
         path = url_path.split("?", 1)[0].split("#", 1)[0]
         if path.endswith("/"):
             path += "index.html"
+        # A browser asks for /favicon.ico for a document that names no icon
+        # of its own (the font's licence, a text): the page's icon answers.
+        if path == "/favicon.ico":
+            path = "/icon.png"
         try:
             file = (self.folder / path.lstrip("/")).resolve()
             if not file.is_relative_to(self.folder) or not file.is_file():

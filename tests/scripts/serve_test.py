@@ -23,6 +23,8 @@ from pathlib import Path
 
 SERVE = Path(__file__).resolve().parents[2] / "web" / "serve.py"
 SCRIPT = "var game = 1;\n" * 200
+# Any bytes: the server sends a file as it is.
+ICON = b"\x89PNG\r\n\x1a\n the icon"
 
 
 def serve_module():
@@ -38,6 +40,7 @@ class Served(unittest.TestCase):
         cls.folder = tempfile.TemporaryDirectory(prefix="tolvane-serve-")
         (Path(cls.folder.name) / "index.html").write_text("the page\n")
         (Path(cls.folder.name) / "game.js").write_text(SCRIPT)
+        (Path(cls.folder.name) / "icon.png").write_bytes(ICON)
         # A file the server may not read: root reads every file, so a root
         # test run serves as nobody, with the system's Python (one under
         # root's home is not nobody's to run).
@@ -101,6 +104,13 @@ class Served(unittest.TestCase):
         # The server goes on serving, and said nothing on the terminal.
         status, _, body = self.exchange(b"GET /index.html HTTP/1.0\r\n\r\n")
         self.assertEqual((status, body), (200, b"the page\n"))
+        self.assert_no_traceback()
+
+    def test_the_browsers_own_ask_for_an_icon_gets_the_pages(self):
+        for path in (b"/favicon.ico", b"/favicon.ico?v=1"):
+            with self.subTest(path):
+                status, _, body = self.exchange(b"GET " + path + b" HTTP/1.0\r\n\r\n")
+                self.assertEqual((status, body), (200, ICON))
         self.assert_no_traceback()
 
     def test_a_file_the_server_may_not_read_is_not_found(self):
