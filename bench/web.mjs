@@ -30,7 +30,7 @@
 
 import {readFileSync, readdirSync} from 'node:fs';
 import {serve, launch, sleep, hold} from '../web/tests/support.mjs';
-import {titleThenPlay} from './window_phases.mjs';
+import {sweep, titleThenPlay} from './window_phases.mjs';
 
 const builds = process.argv.slice(2).map((arg) => {
   const at = arg.indexOf('=');
@@ -162,14 +162,6 @@ const gameCounters = () => [Module.tolvaneFrames, Module.tolvaneHanded === undef
 const floorCounters = () => [floorFrames, new URLSearchParams(location.search).get('upload') === '0' ?
   0 : floorFrames, 0];
 
-async function sweep(page, stop) {
-  for (let i = 0; !stop.done; ++i) {
-    const key = i % 2 ? 'ArrowRight' : 'ArrowLeft';
-    await page.keyboard.down(key);
-    await sleep(1500);
-    await page.keyboard.up(key);
-  }
-}
 
 // The game: its title from 1 s after the first frame (fading in), the
 // title again once faded in (a frame for each alpha up to 255), then play.
@@ -193,7 +185,7 @@ async function game(url) {
     await page.keyboard.down('c');
     await page.keyboard.down(' ');
     const stop = {done: false};
-    const moving = sweep(page, stop);
+    const moving = sweep(page, stop, 1500);
     await sleep(1000);
     const play = await measure(page, pid, gameCounters);
     stop.done = true;

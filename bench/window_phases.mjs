@@ -5,11 +5,12 @@
 // page takes the same keys and changes its pace where the game's changes.
 import {sleep} from '../web/tests/support.mjs';
 
-async function sweepHalfSeconds(page, stop) {
+// Left and Right held in turns of `ms` until `stop.done`.
+export async function sweep(page, stop, ms) {
   for (let i = 0; !stop.done; ++i) {
     const key = i % 2 ? 'ArrowRight' : 'ArrowLeft';
     await page.keyboard.down(key);
-    await sleep(500);
+    await sleep(ms);
     await page.keyboard.up(key);
   }
 }
@@ -23,7 +24,7 @@ export async function titleThenPlay(page, floor, measure) {
   await sleep(1000);
   await page.keyboard.down(' ');
   const stop = {done: false};
-  const moving = sweepHalfSeconds(page, stop);
+  const moving = sweep(page, stop, 500);
   const play = await measure();
   stop.done = true;
   await moving;
