@@ -168,7 +168,7 @@ play_once() {
     return "$status"
 }
 
-settings_of() { cat "$1/$config_folder/config.dat" 2>/dev/null || echo "(none)"; }
+settings_of() { cat "$1/$config_folder/$settings_file" 2>/dev/null || echo "(none)"; }
 
 # Player one: the default folder, with a best score from an earlier run
 # and its link to the images of an older install that is gone.
@@ -176,7 +176,7 @@ one="$work/home-one"
 make_home "$one"
 folder_one="$one/.local/share/tolvane"
 mkdir -p "$folder_one/$config_folder"
-printf '0\n1\n250\n' >"$folder_one/$config_folder/config.dat"
+printf '0\n1\n250\n' >"$folder_one/$config_folder/$settings_file"
 ln -s /nonexistent/share/games/tolvane "$folder_one/$art_folder"
 [ ${#as_player[@]} -eq 0 ] || chown -R nobody:nogroup "$one"
 # Player two: XDG_DATA_HOME set, no earlier run.
@@ -193,18 +193,24 @@ status=0
 play_once "$two" XDG_DATA_HOME="$two/xdg-data" || status=$?
 [ "$status" -eq 0 ] || { cat "$two.stderr" >&2; fail "player two's run ended with status $status"; }
 
-[ "$(settings_of "$folder_one")" = "$(printf '0\n1\n250')" ] \
+# The best score is the file's third line; the two players' files differ in
+# that line alone, as player one's was a fresh one but for it.
+best_of() { settings_of "$1" | sed -n 3p; }
+[ "$(best_of "$folder_one")" = 250 ] \
     || fail "player one's settings are not theirs: $(settings_of "$folder_one")"
-[ "$(settings_of "$folder_two")" = "$(printf '0\n1\n0')" ] \
+[ "$(best_of "$folder_two")" = 0 ] \
     || fail "player two's settings are not a fresh file: $(settings_of "$folder_two")"
+[ "$(settings_of "$folder_one" | sed 3d)" = "$(settings_of "$folder_two" | sed 3d)" ] \
+    || fail "the players' settings differ beyond the best score: $(settings_of "$folder_one")" \
+        "and $(settings_of "$folder_two")"
 [ ! -e "$two/.local/share/tolvane" ] || fail "player two's game wrote under ~/.local/share"
 for folder in "$folder_one" "$folder_two"; do
     [ "$(readlink "$folder/$art_folder")" = "$root/usr/share/games/tolvane" ] \
         || fail "$folder/$art_folder does not lead to the installed images"
 done
-settings=$(find "$work" -name config.dat | sort)
-[ "$settings" = "$(printf '%s\n%s' "$folder_one/$config_folder/config.dat" \
-    "$folder_two/$config_folder/config.dat")" ] || fail "settings files elsewhere: $settings"
+settings=$(find "$work" -name "$settings_file" | sort)
+[ "$settings" = "$(printf '%s\n%s' "$folder_one/$config_folder/$settings_file" \
+    "$folder_two/$config_folder/$settings_file")" ] || fail "settings files elsewhere: $settings"
 
 # The launcher passes the game's own failure through: no display, status 1.
 status=0

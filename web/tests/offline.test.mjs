@@ -56,7 +56,9 @@ test('after one visit the page loads and plays a game with the server gone', {ti
       assert.match(await waitForMessage(page, /has ended/), /Your best score is saved\./);
       await page.reload();
       await waitForGame(page);
-      assert.match(await page.evaluate(() => Module.tolvaneReadSettings()), /^0\n1\n\d+\n$/,
+      // Its lines up to the best score, a number; the lines after it are
+      // the settings code's own (storage.test.mjs).
+      assert.match(await page.evaluate(() => Module.tolvaneReadSettings()), /^0\n1\n\d+\n/,
                    'the settings came back offline');
     });
   } finally {

@@ -16,6 +16,25 @@ const timeout = 180000;
 const SETTINGS = '/data/config/config.dat';
 const KEPT = SETTINGS + '.bak';
 
+// The desktop's run of the game's own settings code (build/test's
+// settings_run, which ./test builds first): what one run saves from `text`
+// (null: no file), so that an expected file follows the game's lines
+// rather than spelling them out.
+const desktopBuild = process.env.TOLVANE_DESKTOP_BUILD || join(root, 'build/test');
+const settingsRun = join(desktopBuild, 'tests/support/settings_run');
+async function desktopSaves(text) {
+  assert.ok(existsSync(settingsRun), `${settingsRun} is built (cmake --build build/test builds it)`);
+  const folder = await mkdtemp(join(tmpdir(), 'tolvane-settings-'));
+  try {
+    const path = join(folder, 'settings');
+    if (text !== null) await writeFile(path, text, 'latin1');
+    execFileSync(settingsRun, [path]);
+    return await readFile(path, 'latin1');
+  } finally {
+    await rm(folder, {recursive: true, force: true});
+  }
+}
+
 // Every message the page shows is words, ending with one full stop.
 function assertSentence(text) {
   assert.match(text, /[^.]\.$/, `one full stop at the end: ${text}`);
@@ -161,7 +180,8 @@ for (const {name, clear} of clearings) {
       const said = await waitForMessage(page, /has ended/, 10000);
       assert.match(said, /Your best score is saved\./);
       assertSentence(said);
-      assert.equal((await storedRecords(page))[SETTINGS].text, '0\n1\n0\n');
+      // A fresh file: the best score of this game, none, and the defaults.
+      assert.equal((await storedRecords(page))[SETTINGS].text, await desktopSaves(null));
     });
   });
 }
@@ -239,17 +259,17 @@ const largeFile = (mb) => ({timestamp: new Date(), mode: 0o100644, contents: new
 // Records written in place of the settings file by hand or by another
 // program, in the store's own shape or not: `reads` is what the game is
 // handed (null: nothing, the defaults); the game reads a damaged file up to
-// its first bad value, as on the desktop.
+// its first bad value, as on the desktop, and saves a whole file from it.
 const damaged = [
-  {name: 'a folder', make: () => ({timestamp: new Date(), mode: 0o40777}), reads: null, after: '0\n1\n0\n'},
-  {name: 'a string', make: () => 'garbage', reads: null, after: '0\n1\n0\n'},
+  {name: 'a folder', make: () => ({timestamp: new Date(), mode: 0o40777}), reads: null},
+  {name: 'a string', make: () => 'garbage', reads: null},
   {name: 'text where bytes belong', make: () => ({timestamp: new Date(), mode: 0o100644, contents: '1\n1\n9\n'}),
-   reads: null, after: '0\n1\n0\n'},
-  {name: 'a damaged settings file', make: fileOf, arg: '1\nx\n77\n', reads: '1\nx\n77\n', after: '1\n1\n0\n'},
-  {name: 'a file of 5 MB', make: largeFile, arg: 5, reads: null, after: '0\n1\n0\n'},
+   reads: null},
+  {name: 'a damaged settings file', make: fileOf, arg: '1\nx\n77\n', reads: '1\nx\n77\n'},
+  {name: 'a file of 5 MB', make: largeFile, arg: 5, reads: null},
 ];
 
-for (const {name, make, arg, reads, after} of damaged) {
+for (const {name, make, arg, reads} of damaged) {
   test(`a stored record that is ${name}: kept aside, the game given no more than it reads, the next save whole`,
        {timeout}, async () => {
     await withBrowser(async (browser, problems) => {
@@ -267,7 +287,7 @@ for (const {name, make, arg, reads, after} of damaged) {
       await hold(page, 'Escape');
       assert.match(await waitForMessage(page, /has ended/), /Your best score is saved\./);
       const stored = await storedRecords(page);
-      assert.equal(stored[SETTINGS].text, after, 'a whole settings file');
+      assert.equal(stored[SETTINGS].text, await desktopSaves(reads), 'a whole settings file');
       assert.deepEqual(stored[KEPT], planted);
     });
   });
@@ -304,9 +324,7 @@ test('a record kept aside is never read again: the next start reads the settings
 // The settings file's reading, writing and merge are the game's own in both
 // builds: the seeds of the settings fuzzer and the odd cases, each read and
 // saved by one run, leave the same file and the same kept copy on the
-// desktop (build/test's settings_run, which ./test builds first) as in the
-// page's store.
-const desktopBuild = process.env.TOLVANE_DESKTOP_BUILD || join(root, 'build/test');
+// desktop (settings_run) as in the page's store.
 const oddCases = [
   '1\n1\n250\n', '0\n0\n7', '+1\n+0\n+12\n', '1\n1\n007\n', '1\r\n0\r\n5\r\n', '1\n0\n\n',
   '1\n-1\n5\n', '0x1\n1\n5\n', '0\n1\n250\nthe end\n', '1\n0\n5\n\0', '1\n0\n\xff\n',
@@ -316,8 +334,7 @@ const oddCases = [
 
 test('the settings fuzzer\'s seeds and the odd cases read and save alike on the desktop and in the page',
      {timeout: 600000}, async () => {
-  const run = join(desktopBuild, 'tests/support/settings_run');
-  assert.ok(existsSync(run), `${run} is built (cmake --build build/test builds it)`);
+  assert.ok(existsSync(settingsRun), `${settingsRun} is built (cmake --build build/test builds it)`);
   const corpus = join(root, 'tests/fuzz/corpus');
   const inputs = [];
   for (const name of (await readdir(corpus)).sort()) inputs.push(await readFile(join(corpus, name)));
@@ -330,7 +347,7 @@ test('the settings fuzzer\'s seeds and the odd cases read and save alike on the 
         const path = join(folder, 'config.dat');
         await rm(path + '.bak', {force: true});
         await writeFile(path, input);
-        execFileSync(run, [path]);
+        execFileSync(settingsRun, [path]);
         const desktop = {settings: await readFile(path, 'latin1'),
                          kept: existsSync(path + '.bak') ? await readFile(path + '.bak', 'latin1') : null};
 
