@@ -5,8 +5,8 @@ folder: the controls of dist/keys.tsv and the names of dist/app.conf.
 Everything it writes goes into the build tree, and depends on nothing but
 its sources (no time, no path), so that two builds write the same bytes.
     cmake/generate.py build OUT       the install rules' key lists (OUT/keys/),
-                                      the touch controls' header, the touch
-                                      title's list and the tests' key table
+                                      the touch controls' header, the titles'
+                                      lists and the tests' key table
                                       (OUT/generated/)
     cmake/generate.py page SRC DEST   SRC with each @NAME@ of page_values()
                                       filled in (the page's scripts), the
@@ -25,7 +25,7 @@ APP_CONF = ROOT / "dist" / "app.conf"
 WEB_BITS = ROOT / "src" / "platform" / "web_bits.h"
 # The columns about the action itself; every other one names the controls
 # of one kind of device, in the players' words.
-ACTION_COLUMNS = ("action", "does", "briefly")
+ACTION_COLUMNS = ("action", "does", "briefly", "title")
 # How a device's controls are introduced after the keys in --help, the
 # metainfo and the manual page; a new column is introduced by its heading.
 DEVICE_WORDS = {"gamepad": "pad"}
@@ -62,6 +62,15 @@ def read_web_bits():
     found = re.findall(r"^inline constexpr u?int32_t (k\w+) = (0x[0-9A-Fa-f]+|\d+);",
                        WEB_BITS.read_text(encoding="utf-8"), re.M)
     return dict(found)
+
+
+# The README's key table heads a column with its name, capitalized, unless
+# given here.
+README_HEADINGS = {"keyboard": "Key", "touch": "Touch (in the browser)", "does": "What it does"}
+
+
+def readme_heading(column):
+    return README_HEADINGS.get(column, column[:1].upper() + column[1:])
 
 
 def device_columns(columns):
@@ -182,19 +191,60 @@ def key_rows_header(columns, rows, controls):
     out += [f"    {c_string(c)}," for c in columns]
     out += ["};", "inline constexpr std::initializer_list<std::initializer_list<const char*>> kKeyRows{"]
     out += ["    {" + ", ".join(c_string(row[c]) for c in columns) + "}," for row in rows]
+    out += ["};", "// The columns that name controls: the keyboard's, then every device's.",
+            "inline constexpr std::initializer_list<const char*> kControlColumns{"]
+    out += [f"    {c_string(c)}," for c in ["keyboard", *device_columns(columns)]]
+    out += ["};", "// The README's key table: each column's heading, in the table's order.",
+            "inline constexpr std::pair<const char*, const char*> kReadmeHeadings[]{"]
+    out += [f"    {{{c_string(c)}, {c_string(readme_heading(c))}}},"
+            for c in ["keyboard", *device_columns(columns), "does"]]
     out += ["};", "inline constexpr std::pair<const char*, TouchControl> kTouchNames[]{"]
     out += [f"    {{{c_string(c['name'])}, Touch{c['code']}}}," for c in controls]
     out += ["};", ""]
     return "\n".join(out)
 
 
-def touch_title_header(controls, rows):
-    """The browser page's touch title's list (tools/art): a line a touch
-    control, its name and what it gives in few words, and how to start."""
+def joined_keys(cells):
+    """The keys of actions that share a title line, in one: the arrows as
+    "Arrows", the other keys side by side ("Arrows or 4 6"); one action's
+    as its cell has them."""
+    if len(cells) == 1:
+        return cells[0]
+    names = [name for cell in cells for name in cell.split(" or ")]
+    arrows = [n for n in names if n.endswith(" arrow")]
+    others = [n for n in names if not n.endswith(" arrow")]
+    parts = (["Arrows"] if len(arrows) > 1 else arrows) + ([" ".join(others)] if others else [])
+    return " or ".join(parts)
+
+
+def keyboard_title_lines(rows):
+    """The desktop title's list: the actions with words in the title column,
+    those next to each other with the same words on one line."""
+    lines = []
+    for row in rows:
+        if not row.get("title"):
+            continue
+        if lines and lines[-1][1] == row["title"]:
+            lines[-1][0].append(row["keyboard"])
+        else:
+            lines.append(([row["keyboard"]], row["title"]))
+    return [(joined_keys(cells), words) for cells, words in lines]
+
+
+def title_lines_header(controls, rows):
+    """The titles' lists (tools/art): the desktop's, a line for each action
+    on it, its keys and its words; the browser page's touch title's, a line
+    a touch control, its name and what it gives in few words; and each
+    one's line on how to start."""
     briefly = {row["action"]: row["briefly"] for row in rows}
+    start = next((row for row in rows if row["action"] == "start"), None)
     starts = next((c["name"] for c in controls if "start" in c["actions"]), None)
     out = ["// Made by cmake/generate.py from dist/keys.tsv (after art.h).", "#pragma once", "",
-           "inline const TitleKeyLine kTouchTitleLines[]{"]
+           "inline const TitleKeyLine kKeyboardTitleLines[]{"]
+    out += [f"    {{{c_string(keys)}, {c_string(words)}}}," for keys, words in keyboard_title_lines(rows)]
+    play = f"Press {start['keyboard'].split(' or ')[0]} to play" if start else ""
+    out += ["};", f"inline constexpr const char* kKeyboardTitlePlay = {c_string(play)};",
+            "inline const TitleKeyLine kTouchTitleLines[]{"]
     out += [f"    {{{c_string(c['name'])}, {c_string(', '.join(briefly[a] for a in c['actions']))}}},"
             for c in controls]
     play = f"Touch {starts} to play" if starts else ""
@@ -218,7 +268,7 @@ def build(out):
     write(out / "keys" / "metainfo.txt", metainfo_keys(columns, rows))
     write(out / "generated" / "platform" / "touch_controls.h", touch_header(controls))
     write(out / "generated" / "key_rows.h", key_rows_header(columns, rows, controls))
-    write(out / "generated" / "touch_title.h", touch_title_header(controls, rows))
+    write(out / "generated" / "title_lines.h", title_lines_header(controls, rows))
 
 
 # The legend's signs for the arrow keys, which the table names in words.

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "art.h"
+#include "key_rows.h"
 #include "key_table.h"
 #include "objects/object.h"
 
@@ -329,14 +330,11 @@ TEST(Keys, TheTableNamesEveryActionOnceWithKeysAndWhatTheyDo)
 }
 
 // The README's table has a column for each way of giving the controls, in
-// the order of these columns of dist/keys.tsv, then what the action does.
+// the order of dist/keys.tsv's columns, then what the action does, under the
+// headings cmake/generate.py gives them.
 TEST(Keys, TheReadmeKeyTableIsTheKeyTable)
 {
-    const std::vector<std::pair<std::string, std::string>> columns{
-        {"keyboard", "Key"},
-        {"gamepad", "Gamepad"},
-        {"touch", "Touch (in the browser)"},
-        {"does", "What it does"}};
+    const auto& columns = kReadmeHeadings;
     std::ifstream readme(std::string(TOLVANE_SOURCE_DIR) + "/README.md");
     std::vector<std::vector<std::string>> listed;  // the header row first
     bool inKeys = false;
@@ -356,7 +354,7 @@ TEST(Keys, TheReadmeKeyTableIsTheKeyTable)
                 ? ""
                 : cell.substr(first, cell.find_last_not_of(' ') - first + 1);
         }
-        ASSERT_EQ(cells.size(), columns.size()) << line;
+        ASSERT_EQ(cells.size(), std::size(columns)) << line;
         listed.push_back(cells);
     }
     ASSERT_FALSE(listed.empty()) << "no table under \"## Keys, gamepad and touch\" in README.md";
@@ -373,9 +371,9 @@ TEST(Keys, TheReadmeKeyTableIsTheKeyTable)
     EXPECT_EQ(listed, expected) << "README.md's key table against dist/keys.tsv";
 }
 
-// The title is a picture, so its key list cannot be made from the table at
-// run time; it names only keys the table gives, for every action but the
-// practice aid, in the table's order.
+// The title is a picture, so its key list is made from the table when the
+// art is (cmake/generate.py): it names only keys the table gives, for
+// every action with words in the title column, in the table's order.
 TEST(Keys, TheTitleNamesTheTableKeysInItsOrder)
 {
     const KeyTable table = readKeyTable();
@@ -396,7 +394,7 @@ TEST(Keys, TheTitleNamesTheTableKeysInItsOrder)
     }
     std::vector<size_t> expected;
     for (size_t i = 0; i < table.size(); ++i) {
-        if (table[i].at("action") != "practice") {
+        if (!table[i].at("title").empty()) {
             expected.push_back(i);
         }
     }

@@ -1,6 +1,6 @@
 // One control of one source (a key, a pad control, the stick, a touch
-// control) as the table tests of the controls hold it, and the ask of an
-// action as the rules make it.
+// control, any other source's reading) as the table tests of the controls
+// hold it, and the ask of an action as the rules make it.
 #pragma once
 
 #include <SDL.h>
@@ -11,49 +11,45 @@
 #include "platform/touch.h"
 #include "rig.h"
 
+// A key, or what the other sources read with their controls held: a new
+// source is a field of ControlReadings, so its inputs need nothing here.
 struct Input {
-    enum Source { Key, Pad, Stick, Touch } source;
-    int32_t control;  // SDLKey, PadBit, stick x, TouchBit
+    SDLKey key = SDLK_UNKNOWN;
+    ControlReadings readings;
 };
 
 // The input's constructors, one a source.
 inline Input key(SDLKey k)
 {
-    return {Input::Key, int32_t(k)};
+    return {k, {}};
 }
 inline Input pad(PadControl c)
 {
-    return {Input::Pad, int32_t(PadBit(c))};
+    Input input;
+    input.readings.pad.held = PadBit(c);
+    return input;
 }
 inline Input stick(int x)
 {
-    return {Input::Stick, x};
+    Input input;
+    input.readings.pad.stickX = int16_t(x);
+    return input;
 }
 inline Input touch(TouchControl c)
 {
-    return {Input::Touch, int32_t(TouchBit(c))};
+    Input input;
+    input.readings.touch = TouchBit(c);
+    return input;
 }
 
 // Holds the input (a key through the rig's key table) or lets it go, and
-// returns the pad and touch readings with it alone held or none.
+// returns the readings of the other sources with it alone held or none.
 inline ControlReadings holdInput(const Input& input, bool held)
 {
-    ControlReadings readings;
-    switch (input.source) {
-    case Input::Key:
-        setKey(SDLKey(input.control), held);
-        break;
-    case Input::Pad:
-        readings.pad.held = held ? uint32_t(input.control) : 0;
-        break;
-    case Input::Stick:
-        readings.pad.stickX = held ? int16_t(input.control) : 0;
-        break;
-    case Input::Touch:
-        readings.touch = held ? uint32_t(input.control) : 0;
-        break;
+    if (input.key != SDLK_UNKNOWN) {
+        setKey(input.key, held);
     }
-    return readings;
+    return held ? input.readings : ControlReadings{};
 }
 
 // Forgets every press memory, as at the run's start.

@@ -131,8 +131,7 @@ TEST_F(KeysTable, EachControlGivesTheActionsTheListNamesItFor)
     std::map<std::string, std::map<std::string, std::set<std::string>>> namedFor;
     for (const auto& row : table) {
         ASSERT_TRUE(kActions.contains(row.at("action"))) << row.at("action");
-        for (const char* column : {"keyboard", "gamepad", "touch"}) {
-            ASSERT_TRUE(row.contains(column)) << "dist/keys.tsv has no " << column << " column";
+        for (const std::string column : kControlColumns) {
             for (const std::string& name : namesIn(row.at(column))) {
                 namedFor[column][name].insert(row.at("action"));
             }
@@ -163,26 +162,21 @@ TEST_F(KeysTable, EachControlGivesTheActionsTheListNamesItFor)
 TEST_F(KeysTable, EveryControlThatGivesAnActionIsInTheList)
 {
     std::set<int32_t> keys;
-    uint32_t padBits = 0, touchBits = 0;
     std::set<int32_t> stick;
-    for (const Named& named : vocabulary()) {
-        for (const Input& input : named.inputs) {
-            switch (input.source) {
-            case Input::Key:
-                keys.insert(input.control);
-                break;
-            case Input::Pad:
-                padBits |= uint32_t(input.control);
-                break;
-            case Input::Stick:
-                stick.insert(input.control);
-                break;
-            case Input::Touch:
-                touchBits |= uint32_t(input.control);
-                break;
+    ControlReadings named;  // every source's controls that have a name
+    for (const Named& each : vocabulary()) {
+        for (const Input& input : each.inputs) {
+            if (input.key != SDLK_UNKNOWN) {
+                keys.insert(input.key);
             }
+            if (input.readings.pad.stickX != 0) {
+                stick.insert(input.readings.pad.stickX);
+            }
+            named.pad.held |= input.readings.pad.held;
+            named.touch |= input.readings.touch;
         }
     }
+    const uint32_t padBits = named.pad.held, touchBits = named.touch;
     EXPECT_EQ(padBits, (uint32_t{1} << PadControls) - 1) << "every pad control has its name";
     EXPECT_EQ(touchBits, (uint32_t{1} << TouchControls) - 1) << "every touch control has its name";
     EXPECT_EQ(stick, (std::set<int32_t>{-32768, 32767})) << "the stick both ways";

@@ -15,7 +15,7 @@
 #include "game/font.h"
 #include "objects/object.h"
 #include "platform/font_lookup.h"
-#include "touch_title.h"
+#include "title_lines.h"
 
 namespace {
 
@@ -449,20 +449,12 @@ Image drawIcon(int size, Rgba (*at)(double, double))
 
 }  // namespace
 
-// The controls as dist/keys.tsv has them (tests/art checks), in fewer
-// words: the title has room for one short line each. C, a practice aid held
-// in play, is left to the README and the page.
+// The keys of dist/keys.tsv, in the title column's fewer words: the title
+// has room for one short line each (cmake/generate.py). C, a practice aid
+// held in play, has none, and is left to the README and the page.
 TitleWords keyboardTitle()
 {
-    return {{
-                {"Enter or 1", "start"},
-                {"Arrows or 4 6", "move"},
-                {"Space or 5", "fire"},
-                {"P", "pause"},
-                {"F", "full screen, next run"},
-                {"Esc", "quit"},
-            },
-            "Press Enter to play"};
+    return {{std::begin(kKeyboardTitleLines), std::end(kKeyboardTitleLines)}, kKeyboardTitlePlay};
 }
 
 // The buttons by their names, as the font has none of their symbols: a
