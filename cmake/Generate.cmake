@@ -9,7 +9,8 @@ set(TOLVANE_GENERATOR "${PROJECT_SOURCE_DIR}/cmake/generate.py")
 set(TOLVANE_GENERATED "${PROJECT_BINARY_DIR}/generated")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
   "${PROJECT_SOURCE_DIR}/dist/keys.tsv" "${PROJECT_SOURCE_DIR}/dist/app.conf"
-  "${PROJECT_SOURCE_DIR}/src/platform/web_bits.h" "${TOLVANE_GENERATOR}")
+  "${PROJECT_SOURCE_DIR}/src/platform/web_bits.h" "${PROJECT_SOURCE_DIR}/web/stamp.py"
+  "${TOLVANE_GENERATOR}")
 execute_process(COMMAND "${Python3_EXECUTABLE}" "${TOLVANE_GENERATOR}" build "${PROJECT_BINARY_DIR}"
                 RESULT_VARIABLE generated)
 if(NOT generated EQUAL 0)

@@ -10,7 +10,8 @@ its sources (no time, no path), so that two builds write the same bytes.
                                       (OUT/generated/)
     cmake/generate.py page SRC DEST   SRC with each @NAME@ of page_values()
                                       filled in (the page's scripts), the
-                                      numbers of src/platform/web_bits.h too
+                                      numbers of src/platform/web_bits.h
+                                      and web/stamp.py's downloads too
     cmake/generate.py json            the key table, as the browser tests read it
 """
 import json
@@ -23,6 +24,10 @@ KEYS = ROOT / "dist" / "keys.tsv"
 APP_CONF = ROOT / "dist" / "app.conf"
 # The numbers passed between the game's browser code and the JavaScript.
 WEB_BITS = ROOT / "src" / "platform" / "web_bits.h"
+# What the page downloads: web/stamp.py's list, read from there.
+sys.path.insert(0, str(ROOT / "web"))
+sys.dont_write_bytecode = True
+from stamp import DOWNLOADS  # noqa: E402
 # The columns about the action itself; every other one names the controls
 # of one kind of device, in the players' words.
 ACTION_COLUMNS = ("action", "does", "briefly", "title")
@@ -295,12 +300,14 @@ def touch_legend(controls, rows):
 
 def page_values():
     """Every @NAME@ the page's scripts may hold: dist/app.conf's names,
-    dist/keys.tsv's legends and touch controls, web_bits.h's numbers."""
+    dist/keys.tsv's legends and touch controls, web_bits.h's numbers and
+    web/stamp.py's downloads."""
     conf = read_app_conf()
     _, rows = read_keys()
     controls = touch_controls(rows)
     return {
         **read_web_bits(),
+        **download_values(),
         "ART_FOLDER": conf["art_folder"],
         "CONFIG_FOLDER": conf["config_folder"],
         "SETTINGS_FILE": conf["settings_file"],
@@ -310,6 +317,17 @@ def page_values():
             [{"label": c["name"], "text": c["gloss"] or c["name"], "actions": c["actions"]}
              for c in controls], ensure_ascii=False),
     }
+
+
+def download_values():
+    """Each download's name, @GAME_FILE@ and the rest, and the page's
+    preload links, the fetches first."""
+    values = {f"{role.upper()}_FILE": name for role, (name, _) in DOWNLOADS.items()}
+    ordered = sorted(DOWNLOADS.values(), key=lambda download: download[1] != "fetch")
+    values["PRELOAD_LINKS"] = "\n".join(
+        f'<link rel="preload" href="{name}" as="{kind}"{" crossorigin" if kind == "fetch" else ""}>'
+        for name, kind in ordered)
+    return values
 
 
 def page(source, dest):

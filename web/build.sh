@@ -123,15 +123,17 @@ minified() {
 minified "$work/tolvane.js" "$out/tolvane.js"
 minified "$packed.js" "$out/data.js"
 cp "$work/tolvane.wasm" "$out/"
-# The page's scripts and the page itself with the facts of dist/app.conf
-# and dist/keys.tsv filled in (cmake/generate.py), then minified.
+# The page's scripts and the page itself with the facts of dist/app.conf,
+# dist/keys.tsv, web_bits.h and web/stamp.py's downloads filled in
+# (cmake/generate.py), then minified.
 generator="$root/cmake/generate.py"
 mkdir -p "$work/page"
 for file in "$root"/web/page/*; do
     case $file in
     *.js | *.html)
         filled="$work/page/${file##*/}"
-        if stale "$filled" "$file" "$generator" "$root/dist/keys.tsv" "$root/dist/app.conf"; then
+        if stale "$filled" "$file" "$generator" "$root/dist/keys.tsv" "$root/dist/app.conf" \
+            "$root/src/platform/web_bits.h" "$root/web/stamp.py"; then
             python3 "$generator" page "$file" "$filled"
             touch "$filled"
         fi

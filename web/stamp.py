@@ -20,7 +20,12 @@ from pathlib import Path
 FILES = ["index.html", "page.css", "store.js", "page.js", "touch.js", "data.js", "tolvane.js",
          "tolvane.wasm", "tolvane.data", "icon.png", "manifest.webmanifest", "web-192.png",
          "font-licence.txt"]
-COUNTED = ["tolvane.js", "tolvane.wasm", "data.js", "tolvane.data"]
+# The game's four downloads, which page.js counts and takes and index.html
+# preloads (cmake/generate.py fills them in), by what each is to the page:
+# its name and how the browser takes it, a script or a fetch.
+DOWNLOADS = {"game": ("tolvane.js", "script"), "wasm": ("tolvane.wasm", "fetch"),
+             "loader": ("data.js", "script"), "data": ("tolvane.data", "fetch")}
+COUNTED = [name for name, _ in DOWNLOADS.values()]
 # The title and its variants for kinds of device, as web/build.sh left them.
 TITLES = re.compile(r"title(-\w+)?\.webp")
 BUILD = re.compile(r'(<script type="application/json" id="build">)(.*?)(</script>)', re.S)

@@ -334,15 +334,15 @@
     }).catch(failed(name));
   }
 
-  var compiled = counted('tolvane.wasm').catch(failed('tolvane.wasm')).then(function(stream) {
+  var compiled = counted('@WASM_FILE@').catch(failed('@WASM_FILE@')).then(function(stream) {
     return WebAssembly.compileStreaming(
         new Response(stream, {headers: {'Content-Type': 'application/wasm'}}))
         .catch(function(error) {
-          damaged('tolvane.wasm');
+          damaged('@WASM_FILE@');
           throw error;
         });
   });
-  var data = bytes('tolvane.data');
+  var data = bytes('@DATA_FILE@');
   // The largest width and height of a picture the game takes
   // (kLargestImageSide, src/platform/web_bits.h, as the game has it).
   var LARGEST_IMAGE = @kLargestImageSide@;
@@ -430,7 +430,7 @@
         receive(instance, module);
       });
     }).catch(function(error) {
-      if (!ended) damaged('tolvane.wasm');
+      if (!ended) damaged('@WASM_FILE@');
     });
     return {};
   };
@@ -441,10 +441,10 @@
   say('Loading…');
   data.then(function(buffer) {
     Module.getPreloadedPackage = function() { return buffer; };
-    return run('data.js');
+    return run('@LOADER_FILE@');
   }).then(function() {
     Module.preRun.push(handTitle);
-    return run('tolvane.js');
+    return run('@GAME_FILE@');
   }).catch(function() { /* said by failed() */ });
 
   // Offline after one visit (sw.js keeps this build's files), set up once
