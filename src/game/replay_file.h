@@ -29,7 +29,7 @@ inline constexpr size_t kLargestReplayFile = size_t(8) << 20;
 // Far beyond what that many frames draw; the replay's start draws them all.
 inline constexpr uint64_t kMostReplayDraws = uint64_t(1) << 32;
 
-inline constexpr const char* kKeptGamePath = TOLVANE_CONFIG_FOLDER "/best.replay";
+inline constexpr const char* kKeptGamePath = TOLVANE_CONFIG_FOLDER "/" TOLVANE_KEPT_GAME_FILE;
 
 enum class ReplayRefusal {
     None,

@@ -89,7 +89,7 @@ class Replays : public ::testing::Test {};
 // NAME.replay, to be added to the recorded games under tests/replays.
 void expectKeptAndVerified(const Sandbox& sandbox, const std::string& name)
 {
-    const fs::path kept = sandbox.configFolder() / "best.replay";
+    const fs::path kept = sandbox.configFolder() / TOLVANE_KEPT_GAME_FILE;
     ASSERT_TRUE(fs::exists(kept)) << name << ": no game kept";
     const int high = SavedHighScore(sandbox);
     const std::string verified = Verify(sandbox.root(), kept);
@@ -184,7 +184,7 @@ TEST_F(Replays, AReplayPlaysInTheWindowWithItsLineAndTouchesNoSettings)
         << "no playfield";
     EXPECT_EQ(game.waitForExit(20s), 0) << game.standardError();
     EXPECT_EQ(sandbox.readSettings(), settings);
-    EXPECT_FALSE(fs::exists(sandbox.configFolder() / "best.replay"));
+    EXPECT_FALSE(fs::exists(sandbox.configFolder() / TOLVANE_KEPT_GAME_FILE));
 }
 
 TEST_F(Replays, EscapeEndsAReplay)
