@@ -375,7 +375,20 @@ mergeInto(LibraryManager.library, {
       found = TTF_DRAW(fontData, text, css);
       found.key = key;
       cache.unshift(found);
-      cache.length = Math.min(cache.length, 4);
+      while (cache.length > 4) {
+        var dropped = cache.pop();
+        if (dropped.surf) SDL.freeSurface(dropped.surf);
+      }
+    }
+    // The game frees the line it drew and asks for it again the next
+    // frame: a kept rendering keeps its surface as well, with a reference
+    // of its own (SDL_FreeSurface then only drops the game's), and hands
+    // it out again once the game has let it go, as a new one would be.
+    var refcount = found.surf + {{{ C_STRUCTS.SDL_Surface.refcount }}};
+    if (found.surf && {{{ makeGetValue('refcount', '0', 'i32') }}} === 1) {
+      {{{ makeSetValue('refcount', '0', '2', 'i32') }}};
+      SDL.surfaces[found.surf].alpha = 255;
+      return found.surf;
     }
     // Made as on the page's canvas, so that no canvas of the pool is sized
     // for it, then given the kept rendering's.
@@ -385,6 +398,10 @@ mergeInto(LibraryManager.library, {
     data.ctx = found.ctx;
     data.tolvaneInMemory = true;
     HEAPU8.set(found.image.data, TOLVANE_PIXELS(surf).buffer);
+    if (!found.surf) {
+      found.surf = surf;
+      {{{ makeSetValue('surf', C_STRUCTS.SDL_Surface.refcount, '2', 'i32') }}};
+    }
     return surf;
   },
   // The text's pixels, each in the colour or transparent, and a canvas
@@ -468,9 +485,18 @@ mergeInto(LibraryManager.library, {
   tolvane_start_pads: function(buttons, count, start, stickX) {
     var standard = [];
     for (var c = 0; c < count; ++c) standard.push(HEAP32[(buttons >> 2) + c]);
+    // The pads are read only once one has been seen: reading them costs
+    // the page a tenth of a millisecond a frame, with or without a pad.
+    // The browser tells of a pad by 'gamepadconnected' at its first press;
+    // one it already shows is seen at once.
+    var seen = false;
+    window.addEventListener('gamepadconnected', function() { seen = true; });
+    var shown = TOLVANE_GAMEPADS();
+    for (var p = 0; p < shown.length; ++p) seen = seen || !!(shown[p] && shown[p].connected !== false);
     // The controls of pad.h held on any pad, as bits, and the stick pushed
     // furthest (-1 .. 1).
     Module.tolvanePadsHeld = function() {
+      if (!seen) return {held: 0, stick: 0};
       var pads = TOLVANE_GAMEPADS();
       var held = 0;
       var stick = 0;
