@@ -244,10 +244,13 @@ mergeInto(LibraryManager.library, {
 
   // The start loads the game's images one after another, each decoded and
   // read back from its canvas: on a slow phone that is a second or more in
-  // one task, which blocks the page. Each image is therefore loaded in a
-  // task of its own: the load yields to the browser first (ASYNCIFY_IMPORTS
-  // in web/Web.cmake) through a message to itself, which, unlike a timer,
-  // is never held back.
+  // one task, which blocks the page. Each image is therefore loaded in two
+  // tasks of its own (ASYNCIFY_IMPORTS in web/Web.cmake): the load yields
+  // to the browser, reads the image in the next task, and yields again
+  // before the game goes on with it, so that the read-back and the game's
+  // work that follows (for the title, its first frames) are apart. Each
+  // yield is a message to the page itself, which, unlike a timer, is never
+  // held back.
   $TOLVANE_YIELD: function(wakeUp) {
     var channel = new MessageChannel();
     channel.port1.onmessage = function() {
@@ -256,13 +259,10 @@ mergeInto(LibraryManager.library, {
     };
     channel.port2.postMessage(null);
   },
-  // Then, as library_sdl.js's IMG_Load does, the image that Emscripten's
-  // preload decoded onto a canvas is copied to the surface's, and read.
-  IMG_Load__deps: ['$TOLVANE_PIXELS', '$TOLVANE_YIELD', '$callUserCallback', '$PATH_FS'],
-  IMG_Load: function(filename) {
-    Asyncify.handleSleep(TOLVANE_YIELD);
-    if (Asyncify.state !== Asyncify.State.Normal) return 0;  // on the way to the yield
-    var name = PATH_FS.resolve(UTF8ToString(filename));
+  // As library_sdl.js's IMG_Load does, the image that Emscripten's preload
+  // decoded onto a canvas is copied to the surface's, and read.
+  $TOLVANE_READ_IMAGE__deps: ['$TOLVANE_PIXELS'],
+  $TOLVANE_READ_IMAGE: function(name) {
     var image = Module['preloadedImages'][name];
     if (!image) return 0;
     var surf = SDL.makeSurface(image.width, image.height, 0, false, 'load:' + name);
@@ -272,6 +272,18 @@ mergeInto(LibraryManager.library, {
     ctx.globalCompositeOperation = 'source-over';
     TOLVANE_PIXELS(surf);
     return surf;
+  },
+  // The name is read before the sleep, while the caller's string is sure
+  // to be there; the game resumes with the surface, or 0.
+  IMG_Load__deps: ['$TOLVANE_READ_IMAGE', '$TOLVANE_YIELD', '$callUserCallback', '$PATH_FS'],
+  IMG_Load: function(filename) {
+    var name = Asyncify.state === Asyncify.State.Normal ? PATH_FS.resolve(UTF8ToString(filename)) : '';
+    return Asyncify.handleSleep(function(wakeUp) {
+      TOLVANE_YIELD(function() {
+        var surf = TOLVANE_READ_IMAGE(name);
+        TOLVANE_YIELD(function() { wakeUp(surf); });
+      });
+    });
   },
 
   // The frame goes to the page's canvas only when it differs from the one
