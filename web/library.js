@@ -244,13 +244,13 @@ mergeInto(LibraryManager.library, {
 
   // The start loads the game's images one after another, each decoded and
   // read back from its canvas: on a slow phone that is a second or more in
-  // one task, which blocks the page. Each image is therefore loaded in two
-  // tasks of its own (ASYNCIFY_IMPORTS in web/Web.cmake): the load yields
-  // to the browser, reads the image in the next task, and yields again
-  // before the game goes on with it, so that the read-back and the game's
-  // work that follows (for the title, its first frames) are apart. Each
-  // yield is a message to the page itself, which, unlike a timer, is never
-  // held back.
+  // one task, which blocks the page. Each image is therefore loaded in
+  // tasks of its own (ASYNCIFY_IMPORTS in web/Web.cmake): the load sleeps
+  // while the browser decodes the image, reads it in the task that follows,
+  // and yields again before the game goes on with it, so that the read-back
+  // and the game's work that follows (for the title, its first frames) are
+  // apart. The yield is a message to the page itself, which, unlike a
+  // timer, is never held back.
   $TOLVANE_YIELD: function(wakeUp) {
     var channel = new MessageChannel();
     channel.port1.onmessage = function() {
@@ -259,28 +259,43 @@ mergeInto(LibraryManager.library, {
     };
     channel.port2.postMessage(null);
   },
-  // As library_sdl.js's IMG_Load does, the image that Emscripten's preload
-  // decoded onto a canvas is copied to the surface's, and read.
+  // The image as the browser decodes it away from the page's thread
+  // (createImageBitmap), from the file's bytes; the title, which the page
+  // decodes from its WebP (web/page/page.js), as the page left it. The
+  // package's loader decodes none (Module.noImageDecoding, web/pre.js): it
+  // would decode every image on the page's thread in one task.
+  $TOLVANE_DECODE__deps: ['$FS'],
+  $TOLVANE_DECODE: function(name) {
+    var ready = Module['preloadedImages'] && Module['preloadedImages'][name];
+    if (ready) return Promise.resolve(ready);
+    return Promise.resolve().then(function() {
+      return createImageBitmap(new Blob([FS.readFile(name)], {type: 'image/png'}));
+    });
+  },
+  // The decoded image copied to its surface's canvas, and read.
   $TOLVANE_READ_IMAGE__deps: ['$TOLVANE_PIXELS'],
-  $TOLVANE_READ_IMAGE: function(name) {
-    var image = Module['preloadedImages'][name];
-    if (!image) return 0;
+  $TOLVANE_READ_IMAGE: function(name, image) {
     var surf = SDL.makeSurface(image.width, image.height, 0, false, 'load:' + name);
     var ctx = SDL.surfaces[surf].ctx;
     ctx.globalCompositeOperation = 'copy';
     ctx.drawImage(image, 0, 0);
     ctx.globalCompositeOperation = 'source-over';
+    if (image.close) image.close();
     TOLVANE_PIXELS(surf);
     return surf;
   },
   // The name is read before the sleep, while the caller's string is sure
-  // to be there; the game resumes with the surface, or 0.
-  IMG_Load__deps: ['$TOLVANE_READ_IMAGE', '$TOLVANE_YIELD', '$callUserCallback', '$PATH_FS'],
+  // to be there; the game resumes with the surface, or 0 for a file that
+  // is missing or does not decode.
+  IMG_Load__deps: ['$TOLVANE_DECODE', '$TOLVANE_READ_IMAGE', '$TOLVANE_YIELD', '$callUserCallback', '$PATH_FS'],
   IMG_Load: function(filename) {
     var name = Asyncify.state === Asyncify.State.Normal ? PATH_FS.resolve(UTF8ToString(filename)) : '';
     return Asyncify.handleSleep(function(wakeUp) {
-      TOLVANE_YIELD(function() {
-        var surf = TOLVANE_READ_IMAGE(name);
+      TOLVANE_DECODE(name).then(function(image) {
+        return TOLVANE_READ_IMAGE(name, image);
+      }).catch(function() {
+        return 0;
+      }).then(function(surf) {
         TOLVANE_YIELD(function() { wakeUp(surf); });
       });
     });
