@@ -244,10 +244,13 @@ mergeInto(LibraryManager.library, {
 
   // The start loads the game's images one after another, each decoded and
   // read back from its canvas: on a slow phone that is a second or more in
-  // one task, which blocks the page. Each image is therefore loaded in a
-  // task of its own: the load yields to the browser first (ASYNCIFY_IMPORTS
-  // in web/Web.cmake) through a message to itself, which, unlike a timer,
-  // is never held back.
+  // one task, which blocks the page. Each image is therefore loaded in
+  // tasks of its own (ASYNCIFY_IMPORTS in web/Web.cmake): the load sleeps
+  // while the browser decodes the image, reads it in the task that follows,
+  // and yields again before the game goes on with it, so that the read-back
+  // and the game's work that follows (for the title, its first frames) are
+  // apart. The yield is a message to the page itself, which, unlike a
+  // timer, is never held back.
   $TOLVANE_YIELD: function(wakeUp) {
     var channel = new MessageChannel();
     channel.port1.onmessage = function() {
@@ -256,22 +259,46 @@ mergeInto(LibraryManager.library, {
     };
     channel.port2.postMessage(null);
   },
-  // Then, as library_sdl.js's IMG_Load does, the image that Emscripten's
-  // preload decoded onto a canvas is copied to the surface's, and read.
-  IMG_Load__deps: ['$TOLVANE_PIXELS', '$TOLVANE_YIELD', '$callUserCallback', '$PATH_FS'],
-  IMG_Load: function(filename) {
-    Asyncify.handleSleep(TOLVANE_YIELD);
-    if (Asyncify.state !== Asyncify.State.Normal) return 0;  // on the way to the yield
-    var name = PATH_FS.resolve(UTF8ToString(filename));
-    var image = Module['preloadedImages'][name];
-    if (!image) return 0;
+  // The image as the browser decodes it away from the page's thread
+  // (createImageBitmap), from the file's bytes; the title, which the page
+  // decodes from its WebP (web/page/page.js), as the page left it. The
+  // package's loader decodes none (Module.noImageDecoding, web/pre.js): it
+  // would decode every image on the page's thread in one task.
+  $TOLVANE_DECODE__deps: ['$FS'],
+  $TOLVANE_DECODE: function(name) {
+    var ready = Module['preloadedImages'] && Module['preloadedImages'][name];
+    if (ready) return Promise.resolve(ready);
+    return Promise.resolve().then(function() {
+      return createImageBitmap(new Blob([FS.readFile(name)], {type: 'image/png'}));
+    });
+  },
+  // The decoded image copied to its surface's canvas, and read.
+  $TOLVANE_READ_IMAGE__deps: ['$TOLVANE_PIXELS'],
+  $TOLVANE_READ_IMAGE: function(name, image) {
     var surf = SDL.makeSurface(image.width, image.height, 0, false, 'load:' + name);
     var ctx = SDL.surfaces[surf].ctx;
     ctx.globalCompositeOperation = 'copy';
     ctx.drawImage(image, 0, 0);
     ctx.globalCompositeOperation = 'source-over';
+    if (image.close) image.close();
     TOLVANE_PIXELS(surf);
     return surf;
+  },
+  // The name is read before the sleep, while the caller's string is sure
+  // to be there; the game resumes with the surface, or 0 for a file that
+  // is missing or does not decode.
+  IMG_Load__deps: ['$TOLVANE_DECODE', '$TOLVANE_READ_IMAGE', '$TOLVANE_YIELD', '$callUserCallback', '$PATH_FS'],
+  IMG_Load: function(filename) {
+    var name = Asyncify.state === Asyncify.State.Normal ? PATH_FS.resolve(UTF8ToString(filename)) : '';
+    return Asyncify.handleSleep(function(wakeUp) {
+      TOLVANE_DECODE(name).then(function(image) {
+        return TOLVANE_READ_IMAGE(name, image);
+      }).catch(function() {
+        return 0;
+      }).then(function(surf) {
+        TOLVANE_YIELD(function() { wakeUp(surf); });
+      });
+    });
   },
 
   // The frame goes to the page's canvas only when it differs from the one
@@ -375,7 +402,20 @@ mergeInto(LibraryManager.library, {
       found = TTF_DRAW(fontData, text, css);
       found.key = key;
       cache.unshift(found);
-      cache.length = Math.min(cache.length, 4);
+      while (cache.length > 4) {
+        var dropped = cache.pop();
+        if (dropped.surf) SDL.freeSurface(dropped.surf);
+      }
+    }
+    // The game frees the line it drew and asks for it again the next
+    // frame: a kept rendering keeps its surface as well, with a reference
+    // of its own (SDL_FreeSurface then only drops the game's), and hands
+    // it out again once the game has let it go, as a new one would be.
+    var refcount = found.surf + {{{ C_STRUCTS.SDL_Surface.refcount }}};
+    if (found.surf && {{{ makeGetValue('refcount', '0', 'i32') }}} === 1) {
+      {{{ makeSetValue('refcount', '0', '2', 'i32') }}};
+      SDL.surfaces[found.surf].alpha = 255;
+      return found.surf;
     }
     // Made as on the page's canvas, so that no canvas of the pool is sized
     // for it, then given the kept rendering's.
@@ -385,6 +425,10 @@ mergeInto(LibraryManager.library, {
     data.ctx = found.ctx;
     data.tolvaneInMemory = true;
     HEAPU8.set(found.image.data, TOLVANE_PIXELS(surf).buffer);
+    if (!found.surf) {
+      found.surf = surf;
+      {{{ makeSetValue('surf', C_STRUCTS.SDL_Surface.refcount, '2', 'i32') }}};
+    }
     return surf;
   },
   // The text's pixels, each in the colour or transparent, and a canvas
@@ -468,9 +512,18 @@ mergeInto(LibraryManager.library, {
   tolvane_start_pads: function(buttons, count, start, stickX) {
     var standard = [];
     for (var c = 0; c < count; ++c) standard.push(HEAP32[(buttons >> 2) + c]);
+    // The pads are read only once one has been seen: reading them costs
+    // the page a tenth of a millisecond a frame, with or without a pad.
+    // The browser tells of a pad by 'gamepadconnected' at its first press;
+    // one it already shows is seen at once.
+    var seen = false;
+    window.addEventListener('gamepadconnected', function() { seen = true; });
+    var shown = TOLVANE_GAMEPADS();
+    for (var p = 0; p < shown.length; ++p) seen = seen || !!(shown[p] && shown[p].connected !== false);
     // The controls of pad.h held on any pad, as bits, and the stick pushed
     // furthest (-1 .. 1).
     Module.tolvanePadsHeld = function() {
+      if (!seen) return {held: 0, stick: 0};
       var pads = TOLVANE_GAMEPADS();
       var held = 0;
       var stick = 0;

@@ -1,6 +1,6 @@
 // The browser: its SDL decodes images in memory only when built with
-// stb_image, and the page's own images were decoded as they were preloaded;
-// it takes them by name, once the bytes have passed the checks.
+// stb_image; the page's IMG_Load (web/library.js) has the browser decode
+// the file, once the bytes have passed the checks.
 #include "platform/picture.h"
 
 #include <SDL_image.h>

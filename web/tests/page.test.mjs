@@ -85,6 +85,7 @@ const restarts = [
       const buttons = Array.from({length: 17}, () => ({pressed: false, value: 0}));
       const pad = {id: 'test pad', index: 0, connected: true, mapping: 'standard', buttons, axes: [0, 0, 0, 0]};
       navigator.getGamepads = () => [pad];
+      window.dispatchEvent(new Event('gamepadconnected'));
       setTimeout(() => { buttons[9] = {pressed: true, value: 1}; }, 200);
     });
   }],
