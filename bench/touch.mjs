@@ -14,7 +14,7 @@
 // SDL_Flip, which hands the frame to the canvas at once.
 //   node bench/touch.mjs NAME=DIR ...   (TAPS=20 LANDINGS=10)
 import {serve, launch, sleep, waitForGame, waitFor, recordFrames, lastLanding, flipsBetween, longestGap,
-        effectAfter, touchScreen, centreOf} from '../web/tests/support.mjs';
+        effectAfter, waitForFreeShot, touchScreen, centreOf} from '../web/tests/support.mjs';
 
 const builds = process.argv.slice(2).map((arg) => {
   const at = arg.indexOf('=');
@@ -54,9 +54,7 @@ async function inPlay(browser, url, view) {
 
 // One press of `control` by `press()`; its latency, or null when lost.
 async function timedPress(page, control, press) {
-  if (control === 'Fire') {
-    await waitFor(() => page.evaluate(() => window.frameLog.flips.at(-1).missile), (m) => m === 0, 5000, 50);
-  }
+  if (control === 'Fire') await waitForFreeShot(page);
   await press();
   await sleep(control === 'Start / pause' ? 150 : 250);
   const landed = await lastLanding(page);

@@ -386,7 +386,8 @@ async function generatedKeys(root) {
 // frame the game presents (each SDL_Flip counts Module.tolvaneFrames), with
 // its time and what it shows: the ship's
 // x, the player's missile pixels in the column above the ship's gun (cyan
-// and white, 4 x 12 each), and
+// and white, 4 x 12 each), the pixels other than the background just
+// above the gun (`near`), and
 // whether play is paused; and the time every finger or key landed (its
 // event's own time stamp). All in window.frameLog, in performance.now()'s
 // milliseconds.
@@ -442,6 +443,19 @@ export function recordFrames() {
       }
     }
     flip.missile = missile;
+    // A shot climbs 29 px in the frame it is fired and meets whatever is
+    // there before it is drawn: an enemy or enemy missile there ends it
+    // unseen. Around that place, as far as an enemy (5 px a frame) or an
+    // enemy missile (10 px a frame, straight down) comes in a few frames.
+    let near = 0;
+    for (let j = 360; j < 448; ++j) {
+      for (let i = Math.max(0, lastX - 20); i < Math.min(640, lastX + 60); ++i) {
+        const k = 4 * (j * 640 + i);
+        near += Math.abs(frame[k] - background[k]) + Math.abs(frame[k + 1] - background[k + 1]) +
+            Math.abs(frame[k + 2] - background[k + 2]) > 60;
+      }
+    }
+    flip.near = near;
   };
   let module;
   Object.defineProperty(window, 'Module', {
@@ -482,6 +496,19 @@ export const flipsBetween = (page, from, to) => page.evaluate((a, b) => {
   while (i > 0 && flips[i - 1].t >= a) --i;
   return flips.slice(Math.max(0, i - 1)).filter((flip) => flip.t <= b);
 }, from, to);
+
+// Waits until a shot that shows can only be the next one fired (Fire
+// held or tapped): no missile in the column above the gun in the last
+// `frames` frames (a shot climbs out of the column's top, stays above it
+// for up to six frames and falls back through it), and nothing near where
+// a shot starts (`near` of recordFrames), which would end it before it is
+// drawn. Whether it came within `timeout`.
+export function waitForFreeShot(page, frames = 10, timeout = 15000) {
+  return waitFor(() => page.evaluate((n) => {
+    const last = window.frameLog.flips.slice(-n);
+    return last.length === n && last.every((flip) => flip.missile === 0) && last.at(-1).near === 0;
+  }, frames), (free) => free, timeout, 50);
+}
 
 // The longest time between two presented frames of `flips` from `from` to
 // `to`, the gap that spans `from` included.

@@ -6,7 +6,7 @@
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
 import {root, built, serve, sleep, waitForGame, withBrowser, waitFor, recordFrames, lastLanding, flipsBetween,
-        longestGap, effectAfter, touchScreen, centreOf, touchControls} from './support.mjs';
+        longestGap, effectAfter, waitForFreeShot, touchScreen, centreOf, touchControls} from './support.mjs';
 
 const timeout = 300000;
 
@@ -62,9 +62,9 @@ test(`a tap of 30 or 5 ms on each control during play has its effect, ${taps.len
       for (const control of controls) {
         const at = await centreOf(page, `[aria-label="${control}"]`);
         for (const [n, ms] of taps.entries()) {
-          if (control === 'Fire') {
-            // A shot shows as a new missile: none in the column before.
-            await waitFor(() => page.evaluate(() => window.frameLog.flips.at(-1).missile), (m) => m === 0, 5000, 50);
+          if (control === 'Fire' && !await waitForFreeShot(page)) {
+            lost.push(`${control}, tap ${n + 1}: no clear column to fire into at ${named(view)}`);
+            continue;
           }
           await screen.tap(at.x, at.y, ms);
           const landed = await lastLanding(page);
