@@ -263,14 +263,35 @@ mergeInto(LibraryManager.library, {
   // (createImageBitmap), from the file's bytes; the title, which the page
   // decodes from its WebP (web/page/page.js), as the page left it. The
   // package's loader decodes none (Module.noImageDecoding, web/pre.js): it
-  // would decode every image on the page's thread in one task.
-  $TOLVANE_DECODE__deps: ['$FS'],
+  // would decode every image on the page's thread in one task. The first
+  // load sets every PNG of its folder decoding at once, so that the game's
+  // loads, one after another, wait for one decode at most.
+  $TOLVANE_DECODING: {},
+  $TOLVANE_DECODE__deps: ['$FS', '$PATH', '$TOLVANE_DECODING'],
   $TOLVANE_DECODE: function(name) {
-    var ready = Module['preloadedImages'] && Module['preloadedImages'][name];
-    if (ready) return Promise.resolve(ready);
-    return Promise.resolve().then(function() {
-      return createImageBitmap(new Blob([FS.readFile(name)], {type: 'image/png'}));
-    });
+    var decoding = TOLVANE_DECODING;
+    var ready = Module['preloadedImages'];
+    function decode(path) {
+      var image = Promise.resolve().then(function() {
+        return createImageBitmap(new Blob([FS.readFile(path)], {type: 'image/png'}));
+      });
+      image.catch(function() {});  // said, if ever loaded, by the game
+      return image;
+    }
+    if (!decoding.started) {
+      decoding.started = true;
+      var folder = PATH.dirname(name);
+      try {
+        FS.readdir(folder).forEach(function(file) {
+          var path = PATH.join2(folder, file);
+          if (/\.png$/i.test(file) && !ready[path]) decoding[path] = decode(path);
+        });
+      } catch (e) { /* no such folder: the load below fails */ }
+    }
+    if (ready[name]) return Promise.resolve(ready[name]);
+    var image = decoding[name] || decode(name);
+    delete decoding[name];
+    return image;
   },
   // The decoded image copied to its surface's canvas, and read.
   $TOLVANE_READ_IMAGE__deps: ['$TOLVANE_PIXELS'],
