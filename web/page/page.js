@@ -374,9 +374,9 @@
   // The title comes as lossless WebP, a sixth smaller than its PNG, and the
   // game takes PNGs alone (it checks a picture's file before decoding it):
   // the browser decodes it away from the page's thread, and its pixels go
-  // to the game as decoded, as the package's images do (IMG_Load takes
-  // Module.preloadedImages by name), with the same pixels written out as a
-  // PNG for the game's checks of its file. The title is opaque, so the
+  // to the game as decoded (IMG_Load takes an image of
+  // Module.preloadedImages by name before it decodes a file), with the
+  // same pixels written out as a PNG for the game's checks of its file. The title is opaque, so the
   // canvas's premultiplied alpha changes none of them (download.test.mjs
   // compares). One that declares more pixels than the game takes is not
   // decoded at all.
