@@ -376,10 +376,10 @@
   // the browser decodes it away from the page's thread, and its pixels go
   // to the game as decoded (IMG_Load takes an image of
   // Module.preloadedImages by name before it decodes a file), with the
-  // same pixels written out as a PNG for the game's checks of its file. The title is opaque, so the
-  // canvas's premultiplied alpha changes none of them (download.test.mjs
-  // compares). One that declares more pixels than the game takes is not
-  // decoded at all.
+  // same pixels written out as a PNG for the game's checks of its file.
+  // The title is opaque, so the canvas's premultiplied alpha changes none
+  // of them (download.test.mjs compares). One that declares more pixels
+  // than the game takes is not decoded at all.
   function decoded(webp) {
     var size = webpSize(webp);
     if (Math.max(size[0], size[1]) > LARGEST_IMAGE) return Promise.resolve({png: pngHeader(size)});
