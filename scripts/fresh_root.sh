@@ -12,6 +12,8 @@
 #   MIRROR  a Debian mirror's address; by default the first one in this
 #           machine's apt sources.
 #   --keep  leaves the root and its logs in /var/tmp for a look afterwards.
+#   FRESH_ROOT_CPUS=2,3  the two CPUs to run on (0,1), so that two roots,
+#           of two branches, can run side by side.
 set -euo pipefail
 source="$(cd "$(dirname "$0")/.." && pwd)"
 # shellcheck source=bench/xserver.sh
@@ -23,7 +25,7 @@ if [ "${1:-}" = "--keep" ]; then
     shift
 fi
 suite=bookworm
-cpus=0,1
+cpus=${FRESH_ROOT_CPUS:-0,1}
 player=newcomer
 
 say() { echo "fresh root: $*"; }
