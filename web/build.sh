@@ -100,15 +100,24 @@ if [ -n "${TOLVANE_WEB_OMIT:-}" ]; then
 fi
 
 mkdir -p "$out"
-# Emscripten's packager: one download, the images decoded by the browser
-# as it loads them (IMG_Load finds only those). Packed again when the
-# staged files differ from those of this folder's last package.
-staged=$(cd "$stage" && find . -type f -printf '%P %s %T@\n' | sort)
+# The downloads' names, from web/stamp.py's list: the game and its
+# WebAssembly (Emscripten names its own after the target), the data
+# package's loader and the package.
+read -r game_file wasm_file loader_file data_file < <(python3 "$root/web/stamp.py" --downloads)
+# Emscripten's packager: one download, its files only (the game's IMG_Load
+# has the browser decode each image as it loads it). Packed again when the
+# staged files or the packager's options differ from those of this
+# folder's last package.
+pack_options=(--preload "$stage@/")
+staged=$(
+    echo "${pack_options[*]}"
+    cd "$stage" && find . -type f -printf '%P %s %T@\n' | sort
+)
 packed="$work/packed-$(printf %s "$out" | cksum | cut -d' ' -f1)"
-if [ ! -e "$out/tolvane.data" ] || [ ! -e "$packed.js" ] ||
+if [ ! -e "$out/$data_file" ] || [ ! -e "$packed.js" ] ||
     [ "$staged" != "$(cat "$packed" 2>/dev/null)" ]; then
-    python3 /usr/share/emscripten/tools/file_packager.py "$out/tolvane.data" \
-        --preload "$stage@/" --use-preload-plugins --js-output="$packed.js" \
+    python3 /usr/share/emscripten/tools/file_packager.py "$out/$data_file" \
+        "${pack_options[@]}" --js-output="$packed.js" \
         > /dev/null 2> >(grep -v "^Remember to build" >&2)
     printf '%s\n' "$staged" > "$packed"
 fi
@@ -120,9 +129,9 @@ minified() {
         node "$root/web/minify.cjs" "$1" "$2"
     fi
 }
-minified "$work/tolvane.js" "$out/tolvane.js"
-minified "$packed.js" "$out/data.js"
-cp "$work/tolvane.wasm" "$out/"
+minified "$work/tolvane.js" "$out/$game_file"
+minified "$packed.js" "$out/$loader_file"
+cp "$work/tolvane.wasm" "$out/$wasm_file"
 # The page's scripts and the page itself with the facts of dist/app.conf,
 # dist/keys.tsv, web_bits.h and web/stamp.py's downloads filled in
 # (cmake/generate.py), then minified.

@@ -262,8 +262,9 @@ mergeInto(LibraryManager.library, {
   // The image as the browser decodes it away from the page's thread
   // (createImageBitmap), from the file's bytes; the title, which the page
   // decodes from its WebP (web/page/page.js), as the page left it. The
-  // package's loader decodes none (Module.noImageDecoding, web/pre.js): it
-  // would decode every image on the page's thread in one task. The first
+  // package's loader decodes none (web/build.sh packs without Emscripten's
+  // preload plugins): it would decode every image on the page's thread in
+  // one task. The first
   // load sets every PNG of its folder decoding at once, so that the game's
   // loads, one after another, wait for one decode at most.
   $TOLVANE_DECODING: {},

@@ -3,9 +3,6 @@
 // page's hooks that need the file system.
 
 Module['preRun'] = [].concat(Module['preRun'] || []);
-// The game's images are decoded as it loads them (IMG_Load, web/library.js),
-// away from the page's thread, not by the data package's loader.
-Module['noImageDecoding'] = true;
 Module['preRun'].push(function() {
   // data/config/ is an ordinary in-memory folder; each save goes back to
   // the page's store (tolvane_persist_files in web/library.js).

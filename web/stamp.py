@@ -5,8 +5,11 @@ The version is a hash of every file the page needs. index.html gets it with
 the sizes of the four downloads page.js counts and of the titles, of which
 it fetches one; sw.js gets it with each file's SHA-256, which it checks
 before keeping a file, and the titles, of which it keeps the page's own.
-Running it again on a changed folder stamps it anew.
+Running it again on a changed folder stamps it anew. With --downloads it
+prints the four downloads' names instead (the game, its WebAssembly, the
+data package's loader and the package), which web/build.sh writes.
     web/stamp.py OUT
+    web/stamp.py --downloads
 """
 import hashlib
 import json
@@ -73,4 +76,7 @@ def main(out):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    if sys.argv[1] == "--downloads":
+        print(" ".join(DOWNLOADS[role][0] for role in ("game", "wasm", "loader", "data")))
+    else:
+        main(sys.argv[1])
