@@ -456,10 +456,18 @@
     // The worker keeps this device's title alone (sw.js).
     var worker = 'sw.js?title=' + encodeURIComponent(title);
     navigator.serviceWorker.register(worker, {updateViaCache: 'none'}).then(function(registration) {
+      // Said once the newer build has begun to take over: the worker may
+      // take a while to wake for the message, and a start before then
+      // would still run this build.
       function newer() {
-        if (!navigator.serviceWorker.controller || !registration.waiting) return;
-        news.textContent = 'A newer version has been loaded: it starts next time.';
-        registration.waiting.postMessage('take over');
+        var waiting = registration.waiting;
+        if (!navigator.serviceWorker.controller || !waiting) return;
+        waiting.addEventListener('statechange', function() {
+          if (waiting.state === 'activating' || waiting.state === 'activated') {
+            news.textContent = 'A newer version has been loaded: it starts next time.';
+          }
+        });
+        waiting.postMessage('take over');
       }
       function watch(worker) {
         if (!worker) return;
