@@ -139,8 +139,27 @@ async function tap(page, label) {
   await held.end();
 }
 
-const onPlayfield = (page) => waitFor(() => probe(page, 'likeness', 'background.png', 120, 70, 400, 340),
-                                      (l) => l > 0.9, 5000, 100).then((l) => l > 0.9);
+// Whether the playfield shows within the game's next 60 frames (a title
+// frame lasts 55 ms or more: over 3 s of the game's time, however slowly a
+// loaded machine runs it; at most 30 s); what the game then showed and held
+// when it does not, for the failure's message.
+async function onPlayfield(page) {
+  const look = () => page.evaluate(async () => ({
+    likeness: await probe.likeness('background.png', 120, 70, 400, 340),
+    frames: Module.tolvaneFrames, held: window.tolvaneTouchHeld, pressed: window.tolvaneTouchPressed,
+    paused: Module.tolvanePaused === true, over: Module.tolvaneGameOver === true,
+  }));
+  const first = await look();
+  const last = await waitFor(look, (l) => l.likeness > 0.9 || l.frames - first.frames >= 60, 30000, 100);
+  const shown = last.likeness > 0.9;
+  const seen = `likeness ${last.likeness.toFixed(2)} after ${last.frames - first.frames} frames, ` +
+      `touch held ${last.held}, pressed ${last.pressed}, paused ${last.paused}, game over ${last.over}`;
+  return {shown, seen};
+}
+const showsPlayfield = async (page, what) => {
+  const {shown, seen} = await onPlayfield(page);
+  assert.ok(shown, `${what} (${seen})`);
+};
 const onTitle = (page) => waitFor(() => probe(page, 'likeness', 'title.png', 120, 70, 400, 340, 40),
                                   (l) => l > 0.9, 10000, 100).then((l) => l > 0.9);
 // The player's missiles (cyan-white) in the column above the ship's gun,
@@ -168,7 +187,7 @@ for (const start of [sideways, upright]) {
       await page.keyboard.down('c');
       assert.ok(await onTitle(page), 'the title first');
       await tap(page, 'Start / pause');
-      assert.ok(await onPlayfield(page), 'Start / pause starts a game');
+      await showsPlayfield(page, 'Start / pause starts a game');
       const fire = await finger(page, 'Fire');
       const left = await finger(page, 'Left');
       await sleep(1500);
@@ -188,7 +207,7 @@ for (const start of [sideways, upright]) {
       await sleep(500);
       assert.ok(await page.evaluate((f) => Module.tolvaneFrames > f && !Module.tolvanePaused, frames),
                 'play goes on, unpaused');
-      assert.ok(await onPlayfield(page), 'the same game');
+      await showsPlayfield(page, 'the same game');
       const later = await waitFor(() => probe(page, 'readScoreLine'), (line) => line !== null, 5000, 100);
       assert.ok(score && later && later[0] >= score[0], `the score is kept (${score} then ${later})`);
       // The controls work where they are now.
@@ -213,7 +232,7 @@ for (const start of [sideways, upright]) {
       assert.ok(await onTitle(page), 'Start / pause shows the title');
       assert.doesNotMatch(await lineText(page), /Game over/, 'the line is clear again');
       await tap(page, 'Start / pause');
-      assert.ok(await onPlayfield(page), 'and again starts the next game');
+      await showsPlayfield(page, 'and again starts the next game');
     });
   });
 }
