@@ -222,7 +222,9 @@ test('a pad plays a game in the page: Start, stick and d-pad, A, Start to pause,
 
     await press(BACK);
     assert.match(await waitForMessage(page, /has ended/), /best score is saved/, 'Back ends and saves');
-    assert.match(await page.evaluate(() => Module.tolvaneReadSettings()), /^[01]\n[01]\n\d+\n$/);
+    // Its lines up to the best score; those after it are the settings
+    // code's own (storage.test.mjs).
+    assert.match(await page.evaluate(() => Module.tolvaneReadSettings()), /^[01]\n[01]\n\d+\n/);
   });
 });
 

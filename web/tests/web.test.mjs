@@ -387,7 +387,8 @@ test('a hidden page saves the settings and pauses the game', {timeout}, async ()
     await other.bringToFront();
     await page.waitForFunction(() => document.visibilityState === 'hidden', {timeout: 5000});
     await sleep(300);
-    assert.match(await page.evaluate(() => Module.tolvaneReadSettings()), /^[01]\n[01]\n\d+\n$/,
+    // Its lines up to the best score (storage.test.mjs reads the rest).
+    assert.match(await page.evaluate(() => Module.tolvaneReadSettings()), /^[01]\n[01]\n\d+\n/,
                  'the settings are written when the page is hidden');
     await page.bringToFront();
     await page.waitForFunction(() => document.visibilityState === 'visible', {timeout: 5000});
