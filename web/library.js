@@ -264,9 +264,9 @@ mergeInto(LibraryManager.library, {
   // decodes from its WebP (web/page/page.js), as the page left it. The
   // package's loader decodes none (web/build.sh packs without Emscripten's
   // preload plugins): it would decode every image on the page's thread in
-  // one task. The first
-  // load sets every PNG of its folder decoding at once, so that the game's
-  // loads, one after another, wait for one decode at most.
+  // one task. The first load sets every PNG of its folder decoding at once,
+  // so that the game's loads, one after another, wait for one decode at
+  // most.
   $TOLVANE_DECODING: {},
   $TOLVANE_DECODE__deps: ['$FS', '$PATH', '$TOLVANE_DECODING'],
   $TOLVANE_DECODE: function(name) {
@@ -433,11 +433,13 @@ mergeInto(LibraryManager.library, {
     // frame: a kept rendering keeps its surface as well, with a reference
     // of its own (SDL_FreeSurface then only drops the game's), and hands
     // it out again once the game has let it go, as a new one would be.
-    var refcount = found.surf + {{{ C_STRUCTS.SDL_Surface.refcount }}};
-    if (found.surf && {{{ makeGetValue('refcount', '0', 'i32') }}} === 1) {
-      {{{ makeSetValue('refcount', '0', '2', 'i32') }}};
-      SDL.surfaces[found.surf].alpha = 255;
-      return found.surf;
+    if (found.surf) {
+      var refcount = found.surf + {{{ C_STRUCTS.SDL_Surface.refcount }}};
+      if ({{{ makeGetValue('refcount', '0', 'i32') }}} === 1) {
+        {{{ makeSetValue('refcount', '0', '2', 'i32') }}};
+        SDL.surfaces[found.surf].alpha = 255;
+        return found.surf;
+      }
     }
     // Made as on the page's canvas, so that no canvas of the pool is sized
     // for it, then given the kept rendering's.
