@@ -11,14 +11,18 @@ mergeInto(LibraryManager.library, {
   // passed at once, and the next sleep yields for both. The frame lasts as
   // long and the game reads the same times; only its picture reaches the
   // canvas that much sooner. At most one sleep is owed at a time, so that
-  // sleeps with no flip between them still yield every other time.
-  $TOLVANE_SLEEP: {owed: 0, flipped: false, ticks: 0, wake: null, deadline: 0, due: 0},
+  // sleeps with no flip between them still yield every other time. What
+  // a sleep ended early by an input left unslept (`early`, SDL_Delay) is
+  // owed too, apart: it is no sleep of the frame under way, whose own
+  // sleep before its flip is still owed, not slept, so that no input
+  // comes between what the frame read and what it shows.
+  $TOLVANE_SLEEP: {owed: 0, early: 0, flipped: false, ticks: 0, wake: null, deadline: 0, due: 0},
 
   // The game's clock, its owed sleep included. Never backwards: a sleep
   // ended early (a hidden page, below) leaves what was owed unslept.
   SDL_GetTicks__deps: ['$SDL', '$TOLVANE_SLEEP'],
   SDL_GetTicks: function() {
-    var now = (Date.now() - SDL.startTime + TOLVANE_SLEEP.owed) | 0;
+    var now = (Date.now() - SDL.startTime + TOLVANE_SLEEP.owed + TOLVANE_SLEEP.early) | 0;
     TOLVANE_SLEEP.ticks = Math.max(TOLVANE_SLEEP.ticks, now);
     return TOLVANE_SLEEP.ticks;
   },
@@ -90,8 +94,9 @@ mergeInto(LibraryManager.library, {
         sleep.owed = ms;
         return;
       }
-      ms += sleep.owed;
+      ms += sleep.owed + sleep.early;
       sleep.owed = 0;
+      sleep.early = 0;
       sleep.flipped = false;
     }
     Asyncify.handleSleep(function(wakeUp) {
@@ -110,7 +115,7 @@ mergeInto(LibraryManager.library, {
         if (how === 'timer') {
           Module.tolvaneTimerLead = Math.min(10, Math.max(0, lead + 0.1 * error));
         } else if (how === 'input') {
-          sleep.owed = Math.max(0, -error);
+          sleep.early = Math.max(0, -error);
         }
         runtimeKeepalivePop();
         callUserCallback(wakeUp);
