@@ -344,6 +344,8 @@ test('./play --web\'s server sends the page gzip-compressed where the browser ac
       for (const name of ['index.html', 'page.js', 'tolvane.js', 'tolvane.wasm', 'tolvane.data']) {
         assert.equal(encodings[name], 'gzip', name);
       }
+      // The favicon may come after the game's first frame on a busy machine.
+      await waitFor(() => encodings['icon.png'], (encoding) => encoding !== undefined, 10000, 100);
       assert.equal(encodings['icon.png'], 'none', 'a PNG is compressed already');
       assert.deepEqual(problems, []);
     });
