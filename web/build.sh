@@ -155,8 +155,11 @@ done
 rm -f "$out"/title*.png "$out"/title*.webp
 cp "$titles"/*.webp "$out/"
 cp "$root/$art_folder/you.png" "$out/icon.png"
+# The manifest's icons, which an install fetches, as lossless WebP too: a
+# third smaller than zopfli's PNGs, room in the download's budget.
+rm -f "$out"/web-*.png
 for icon in "$root"/data/icons/web-*.png; do
-    recompress "$icon" "$out/$(basename "$icon")"
+    lossless_webp "$icon" "$out/$(basename "$icon" .png).webp"
 done
 cp /usr/share/doc/fonts-liberation2/copyright "$out/font-licence.txt"
 # The build's version, in index.html and in sw.js with its files' hashes.

@@ -21,7 +21,7 @@ from pathlib import Path
 # of the manifest's icons, the one Chromium fetches with the page; the
 # larger one only when it installs it.
 FILES = ["index.html", "page.css", "store.js", "page.js", "touch.js", "data.js", "tolvane.js",
-         "tolvane.wasm", "tolvane.data", "icon.png", "manifest.webmanifest", "web-192.png",
+         "tolvane.wasm", "tolvane.data", "icon.png", "manifest.webmanifest", "web-192.webp",
          "font-licence.txt"]
 # The game's four downloads, which page.js counts and takes and index.html
 # preloads (cmake/generate.py fills them in), by what each is to the page:

@@ -261,8 +261,8 @@ test('Chromium finds the page installable: manifest, icons, display', {timeout},
       const conf = await readFile(join(root, 'dist/app.conf'), 'utf8');
       const setting = (name) => new RegExp(`^${name}="?([^"\n]*)"?$`, 'm').exec(conf)[1].split(' ');
       const wanted = [
-        ...setting('web_icon_sizes').map((n) => `web-${n}.png ${n}x${n} any`),
-        ...setting('web_maskable_icon_size').map((n) => `web-maskable-${n}.png ${n}x${n} maskable`),
+        ...setting('web_icon_sizes').map((n) => `web-${n}.webp ${n}x${n} any`),
+        ...setting('web_maskable_icon_size').map((n) => `web-maskable-${n}.webp ${n}x${n} maskable`),
       ];
       const icons = manifest.icons.map((icon) => `${icon.src} ${icon.sizes} ${icon.purpose}`);
       assert.deepEqual(icons.sort(), wanted.sort());
