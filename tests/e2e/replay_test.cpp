@@ -40,6 +40,13 @@ struct ScriptedGame {
     void (*play)(GameRun& game);
 };
 
+// How a test's name shows its game: by name, not by the bytes of two
+// pointers.
+void PrintTo(const ScriptedGame& game, std::ostream* out)
+{
+    *out << game.name;
+}
+
 void waitForTheEnd(GameRun&)
 {
     WaitForGameOver();
@@ -105,25 +112,41 @@ void expectKeptAndVerified(const Sandbox& sandbox, const std::string& name)
 // Below any score, so that every game is kept, even one of no points.
 const std::string kSettingsBelowAnyScore = SettingsText(false, true, -1);
 
-TEST_F(Replays, EachGamePlayedIsKeptAndVerifiesToItsScore)
+// A test of its own for each game: one that waits out its minute for a
+// touch that never comes must not take the others' time with it.
+class ScriptedReplays : public ::testing::TestWithParam<ScriptedGame> {};
+
+TEST_P(ScriptedReplays, IsKeptAndVerifiesToItsScore)
 {
-    for (const ScriptedGame& scripted : kGames) {
-        Sandbox sandbox;
-        sandbox.writeSettings(kSettingsBelowAnyScore);
-        GameRun game(sandbox, {}, GameRun::Seeded);
-        ASSERT_FALSE(game.waitForWindow().empty()) << game.standardError();
-        const bool practice = std::string(scripted.name).rfind("practice", 0) == 0;
-        if (practice) {
-            game.press("c");
-        }
-        game.hold("Return");
-        scripted.play(game);
-        game.release("c");
-        game.hold("Escape");
-        ASSERT_EQ(game.waitForExit(), 0) << scripted.name << ": " << game.standardError();
-        expectKeptAndVerified(sandbox, scripted.name);
+    const ScriptedGame& scripted = GetParam();
+    Sandbox sandbox;
+    sandbox.writeSettings(kSettingsBelowAnyScore);
+    GameRun game(sandbox, {}, GameRun::Seeded);
+    ASSERT_FALSE(game.waitForWindow().empty()) << game.standardError();
+    const bool practice = std::string(scripted.name).rfind("practice", 0) == 0;
+    if (practice) {
+        game.press("c");
     }
+    game.hold("Return");
+    scripted.play(game);
+    game.release("c");
+    game.hold("Escape");
+    ASSERT_EQ(game.waitForExit(), 0) << scripted.name << ": " << game.standardError();
+    expectKeptAndVerified(sandbox, scripted.name);
 }
+
+std::string gameName(const ::testing::TestParamInfo<ScriptedGame>& info)
+{
+    std::string name = info.param.name;
+    for (char& c : name) {
+        if (c == '-') {
+            c = '_';
+        }
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Replays, ScriptedReplays, ::testing::ValuesIn(kGames), gameName);
 
 // The pad's controls reach the recording as the keys do: a shoulder held
 // from before Start (C), A (fire), the d-pad and the stick, then Back.
