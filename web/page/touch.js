@@ -1,9 +1,10 @@
-// On-screen controls for touch screens: Left and Right, Fire and one
-// Start / pause button, shown when the page's primary pointer is coarse or
-// at the first touch (page.css places them). Each finger holds the control it came down on (or has
-// slid onto), and lets it go wherever it leaves the screen; several fingers
-// hold several controls. The game reads what is held through
-// window.tolvaneTouchHeld (web/library.js, src/platform/touch.h).
+// On-screen controls for touch screens, a button for each touch control
+// that dist/keys.tsv names, shown when the page's primary pointer is coarse
+// or at the first touch (page.css places them). Each finger holds the
+// control it came down on (or has slid onto), and lets it go wherever it
+// leaves the screen; several fingers hold several controls. The game reads
+// what is held through window.tolvaneTouchHeld (web/library.js,
+// src/platform/touch.h).
 'use strict';
 
 (function() {

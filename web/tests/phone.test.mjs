@@ -4,7 +4,8 @@
 //   node --test web/tests/phone.test.mjs   (after web/build.sh)
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
-import {root, built, serve, sleep, waitForGame, installProbes, withBrowser, probe, waitFor, keyTable} from './support.mjs';
+import {root, built, serve, sleep, waitForGame, installProbes, withBrowser, probe, waitFor, keyTable,
+        touchControls} from './support.mjs';
 
 const timeout = 240000;
 
@@ -15,7 +16,8 @@ after(async () => { await server.close(); });
 const sideways = {width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
 const upright = {...sideways, width: 390, height: 844};
 const turned = (view) => ({...view, width: view.height, height: view.width});
-const labels = ['Left', 'Right', 'Fire', 'Start / pause'];
+// Every touch control the generator made of dist/keys.tsv, by its name.
+const labels = (await touchControls(root)).map((control) => control.name);
 
 // A phone's tab at the page, with the safe area's insets it reports (a
 // notch or rounded corners; headless chromium has none of its own).
@@ -75,7 +77,13 @@ function brokenRules(b, view, insets) {
     rule(!overlap(c, picture), `${name} ${show(c)} is not over the picture ${show(picture)}`);
   }
   if (labels.some((name) => !b[name].shown)) return broken;
-  const [left, right, fire, start] = labels.map((name) => b[name]);
+  for (const [i, name] of labels.entries()) {
+    for (const other of labels.slice(i + 1)) {
+      const gap = apart(b[name], b[other]);
+      rule(gap >= 8, `${name} ${show(b[name])} is ${gap.toFixed(1)} px from ${other} ${show(b[other])}, at least 8`);
+    }
+  }
+  const [left, right, fire, start] = ['Left', 'Right', 'Fire', 'Start / pause'].map((name) => b[name]);
   rule(apart(fire, start) >= 24, `Fire is ${apart(fire, start).toFixed(1)} px from Start / pause, at least 24`);
   if (view.width > view.height) {
     // A tall phone's picture takes the height; on a wider screen (16:9, a
@@ -182,7 +190,7 @@ for (const start of [sideways, upright]) {
       const page = await phonePage(browser, problems, start);
       await installProbes(page);
       await page.evaluate(() => { window.sameDocument = true; });
-      // C (practice), from the keyboard, which has no touch control: the
+      // C (practice), from the keyboard, leaving the fingers free: the
       // game lasts until it is let go.
       await page.keyboard.down('c');
       assert.ok(await onTitle(page), 'the title first');

@@ -520,22 +520,28 @@ export function longestGap(flips, from, to) {
   return gap;
 }
 
-// The first frame after `landed` that shows what `control` does, measured
-// from the frame before it: a missile (Fire), the ship moved (Left, Right),
-// play paused or going on (Start / pause). Null when none within 500 ms.
+// What each control's effect looks like in a frame, against the frame
+// before it: a missile (Fire), the ship moved (Left, Right), play paused or
+// going on (Start / pause). A control missing here has none to look for: what
+// it does shows at no frame of its own (practice held changes nothing until
+// an enemy reaches the ship).
+export const frameEffects = {
+  'Fire': (f, before) => f.missile > 0 && before.missile === 0,
+  'Left': (f, before) => f.x <= before.x - 3,
+  'Right': (f, before) => f.x >= before.x + 3,
+  'Start / pause': (f, before) => f.paused !== before.paused,
+};
+
+// The first frame after `landed` that shows what `control` does
+// (frameEffects). Null when none within 500 ms, or `control` has no effect
+// a frame shows.
 export function effectAfter(flips, landed, control) {
+  const shown = Object.hasOwn(frameEffects, control) ? frameEffects[control] : null;
   const i0 = flips.findIndex((flip) => flip.t >= landed);
-  if (i0 < 1) return null;
+  if (!shown || i0 < 1) return null;
   const before = flips[i0 - 1];
   for (let i = i0; i < flips.length && flips[i].t < landed + 500; ++i) {
-    const f = flips[i];
-    const shown = {
-      'Fire': () => f.missile > 0 && before.missile === 0,
-      'Left': () => f.x <= before.x - 3,
-      'Right': () => f.x >= before.x + 3,
-      'Start / pause': () => f.paused !== before.paused,
-    }[control];
-    if (shown()) return f;
+    if (shown(flips[i], before)) return flips[i];
   }
   return null;
 }

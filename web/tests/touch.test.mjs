@@ -6,7 +6,8 @@
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
 import {root, built, serve, sleep, waitForGame, withBrowser, waitFor, recordFrames, lastLanding, flipsBetween,
-        longestGap, effectAfter, waitForFreeShot, touchScreen, centreOf, touchControls} from './support.mjs';
+        longestGap, effectAfter, frameEffects, waitForFreeShot, touchScreen, centreOf,
+        touchControls} from './support.mjs';
 
 const timeout = 300000;
 
@@ -20,9 +21,14 @@ const views = [sideways, {...sideways, deviceScaleFactor: 3}, upright, {...uprig
 const named = (view) => `${view.width} x ${view.height} at ${view.deviceScaleFactor}x`;
 // The touch controls' names in their TouchBit order, as generated from dist/keys.tsv.
 const controls = (await touchControls(root)).map((control) => control.name);
+// The controls a tap is checked on: those whose effect a frame shows
+// (frameEffects). Another has nothing a frame could be looked at for, so a
+// lost tap on it could not be told from a kept one; each still has its own
+// test in controls.test.mjs, and every control is landed on below.
+const tapped = controls.filter((control) => Object.hasOwn(frameEffects, control));
 
-// A phone's tab in play: C (practice) held from the keyboard, which has no
-// touch control, so that the game lasts; Enter starts it.
+// A phone's tab in play: C (practice) held from the keyboard, so that the
+// game lasts with no finger on the screen; Enter starts it.
 async function inPlay(browser, problems, view) {
   const page = await browser.newPage();
   page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
@@ -52,14 +58,16 @@ async function inPlay(browser, problems, view) {
 // went between two frames counts for the next.
 const taps = [30, 5, 30, 5, 30, 5, 30, 5];
 
-test(`a tap of 30 or 5 ms on each control during play has its effect, ${taps.length} in ${taps.length} each`,
-     {timeout}, async () => {
+test('a tap of 30 or 5 ms on each control whose effect a frame shows, during play, has it, ' +
+     `${taps.length} in ${taps.length} each`, {timeout}, async () => {
+  // A control renamed in dist/keys.tsv is not left out unseen.
+  assert.deepEqual([...tapped].sort(), Object.keys(frameEffects).sort(), 'every effect looked for is a control\'s');
   await withBrowser(async (browser, problems) => {
     const lost = [];
     for (const view of views) {
       const page = await inPlay(browser, problems, view);
       const screen = await touchScreen(page);
-      for (const control of controls) {
+      for (const control of tapped) {
         const at = await centreOf(page, `[aria-label="${control}"]`);
         for (const [n, ms] of taps.entries()) {
           if (control === 'Fire' && !await waitForFreeShot(page)) {
