@@ -313,10 +313,22 @@ def page_values():
         "SETTINGS_FILE": conf["settings_file"],
         "KEYS_LEGEND": legend(rows),
         "TOUCH_LEGEND": touch_legend(controls, rows),
+        "MANIFEST_ICONS": manifest_icons(conf),
         "TOUCH_CONTROLS": json.dumps(
             [{"label": c["name"], "text": c["gloss"] or c["name"], "actions": c["actions"]}
              for c in controls], ensure_ascii=False),
     }
+
+
+def manifest_icons(conf):
+    """The manifest's icons at dist/app.conf's sizes, as web/build.sh
+    writes them (lossless WebP): the plain ones, then the maskable one."""
+    icons = [(f"web-{n}.webp", n, "any") for n in conf["web_icon_sizes"].split()]
+    icons += [(f"web-maskable-{n}.webp", n, "maskable")
+              for n in conf["web_maskable_icon_size"].split()]
+    return "[\n" + ",\n".join(
+        f'    {{"src": "{src}", "sizes": "{n}x{n}", "type": "image/webp", "purpose": "{purpose}"}}'
+        for src, n, purpose in icons) + "\n  ]"
 
 
 def download_values():

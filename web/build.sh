@@ -132,21 +132,24 @@ minified() {
 minified "$work/tolvane.js" "$out/$game_file"
 minified "$packed.js" "$out/$loader_file"
 cp "$work/tolvane.wasm" "$out/$wasm_file"
-# The page's scripts and the page itself with the facts of dist/app.conf,
+# The page's scripts, the page itself and its manifest with the facts of dist/app.conf,
 # dist/keys.tsv, web_bits.h and web/stamp.py's downloads filled in
 # (cmake/generate.py), then minified.
 generator="$root/cmake/generate.py"
 mkdir -p "$work/page"
 for file in "$root"/web/page/*; do
     case $file in
-    *.js | *.html)
+    *.js | *.html | *.webmanifest)
         filled="$work/page/${file##*/}"
         if stale "$filled" "$file" "$generator" "$root/dist/keys.tsv" "$root/dist/app.conf" \
             "$root/src/platform/web_bits.h" "$root/web/stamp.py"; then
             python3 "$generator" page "$file" "$filled"
             touch "$filled"
         fi
-        minified "$filled" "$out/${file##*/}"
+        case $file in
+        *.webmanifest) cp "$filled" "$out/" ;;
+        *) minified "$filled" "$out/${file##*/}" ;;
+        esac
         ;;
     *.css) minified "$file" "$out/${file##*/}" ;;
     *) cp "$file" "$out/" ;;

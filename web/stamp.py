@@ -17,12 +17,11 @@ import re
 import sys
 from pathlib import Path
 
-# Every file the page needs, offline too, in the order sw.js keeps them:
-# of the manifest's icons, the one Chromium fetches with the page; the
-# larger one only when it installs it.
+# Every file the page needs, offline too, in the order sw.js keeps them,
+# and of the manifest's icons (plain_icons) the plain ones, which Chromium
+# fetches with the page; the maskable one only when it installs it.
 FILES = ["index.html", "page.css", "store.js", "page.js", "touch.js", "data.js", "tolvane.js",
-         "tolvane.wasm", "tolvane.data", "icon.png", "manifest.webmanifest", "web-192.webp",
-         "font-licence.txt"]
+         "tolvane.wasm", "tolvane.data", "icon.png", "manifest.webmanifest", "font-licence.txt"]
 # The game's four downloads, which page.js counts and takes and index.html
 # preloads (cmake/generate.py fills them in), by what each is to the page:
 # its name and how the browser takes it, a script or a fetch.
@@ -47,6 +46,11 @@ def sizes(out, names):
     return {name: (out / name).stat().st_size for name in names}
 
 
+def plain_icons(out):
+    manifest = json.loads((out / "manifest.webmanifest").read_text(encoding="utf-8"))
+    return [icon["src"] for icon in manifest["icons"] if icon["purpose"] == "any"]
+
+
 def main(out):
     out = Path(out)
     page = (out / "index.html").read_text(encoding="utf-8")
@@ -57,7 +61,7 @@ def main(out):
     bare = BUILD.sub(r"\1\3", page).encode()
     titles = sorted(p.name for p in out.iterdir() if TITLES.fullmatch(p.name))
     hashes = {name: sha256(bare if name == "index.html" else (out / name).read_bytes())
-              for name in FILES + titles}
+              for name in FILES + plain_icons(out) + titles}
     version = sha256("".join(f"{n}:{h}\n" for n, h in hashes.items()).encode())[:12]
     build = {"version": version, "sizes": sizes(out, COUNTED), "titles": sizes(out, titles)}
     page = BUILD.sub(lambda m: m.group(1) + json.dumps(build) + m.group(3), page)
