@@ -15,14 +15,27 @@ let server;
 before(async () => { server = await serve(built); });
 after(async () => { await server.close(); });
 
-// Keeps a copy of the last frames handed to the page's canvas: a
-// screenshot shows one of them, the game going on meanwhile.
+// Keeps a hash of every frame handed to the page's canvas in the last few
+// seconds, and a copy of the last few: a screenshot shows one of them, the
+// game going on meanwhile, and on a busy machine a dozen frames or more
+// may come between the picture taken and its comparison.
 function keepHandedFrames() {
   window.handed = [];
+  window.handedHashes = [];
+  // FNV-1a over the frame's words: red, green, blue and alpha, so that a
+  // frame with a pixel not opaque never matches what an opaque canvas shows.
+  window.frameHash = (data) => {
+    const words = new Uint32Array(data.buffer, data.byteOffset, data.byteLength >> 2);
+    let hash = 0x811c9dc5;
+    for (let i = 0; i < words.length; ++i) hash = Math.imul(hash ^ words[i], 16777619);
+    return hash >>> 0;
+  };
   const put = CanvasRenderingContext2D.prototype.putImageData;
   CanvasRenderingContext2D.prototype.putImageData = function(image, ...rest) {
     const result = put.call(this, image, ...rest);
     if (this.canvas.id === 'canvas') {
+      handedHashes.push({frame: Module.tolvaneFrames, hash: frameHash(image.data)});
+      if (handedHashes.length > 400) handedHashes.shift();
       handed.push({frame: Module.tolvaneFrames, pixels: image.data.slice()});
       if (handed.length > 12) handed.shift();
     }
@@ -31,7 +44,8 @@ function keepHandedFrames() {
 }
 
 // The screenshot `png` (base64) against each kept frame: the one it shows,
-// every pixel opaque and of the frame's colour, or how near the nearest came.
+// every pixel opaque and of the frame's colour, or how near the nearest of
+// the last few came.
 function compareShot(png) {
   return (async () => {
     const bytes = Uint8Array.from(atob(png), (c) => c.charCodeAt(0));
@@ -39,6 +53,11 @@ function compareShot(png) {
     const g = new OffscreenCanvas(bitmap.width, bitmap.height).getContext('2d');
     g.drawImage(bitmap, 0, 0);
     const shot = g.getImageData(0, 0, bitmap.width, bitmap.height).data;
+    const hash = frameHash(shot);
+    const same = handedHashes.find((kept) => kept.hash === hash);
+    if (same) {
+      return {size: [bitmap.width, bitmap.height], kept: handedHashes.length, frame: same.frame, differing: 0};
+    }
     let nearest = {differing: Infinity};
     for (const {frame, pixels} of handed) {
       let differing = 0, first = -1;
@@ -56,7 +75,7 @@ function compareShot(png) {
                    composed: first < 0 ? null : Array.from(pixels.subarray(4 * first, 4 * first + 4))};
       }
     }
-    return {size: [bitmap.width, bitmap.height], kept: handed.length, ...nearest};
+    return {size: [bitmap.width, bitmap.height], kept: handedHashes.length, ...nearest};
   })();
 }
 
