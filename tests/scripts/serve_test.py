@@ -11,6 +11,7 @@ import gzip
 import importlib.util
 import os
 import select
+import shutil
 import socket
 import subprocess
 import sys
@@ -48,9 +49,17 @@ class Served(unittest.TestCase):
         (Path(cls.folder.name) / "secret.js").chmod(0)
         Path(cls.folder.name).chmod(0o755)
         as_root = os.geteuid() == 0
+        # Nobody may not reach the source folder (a clone in a private
+        # folder): the server runs from a copy beside what it serves.
+        server = SERVE
+        if as_root:
+            server = Path(cls.folder.name).parent / f"{Path(cls.folder.name).name}-serve.py"
+            shutil.copyfile(SERVE, server)
+            server.chmod(0o644)
+        cls.serverCopy = server if as_root else None
         cls.stderr = tempfile.TemporaryFile()
         cls.server = subprocess.Popen(
-            ["/usr/bin/python3" if as_root else sys.executable, str(SERVE), "--port", "0",
+            ["/usr/bin/python3" if as_root else sys.executable, str(server), "--port", "0",
              cls.folder.name],
             stdout=subprocess.PIPE, stderr=cls.stderr, text=True, user="nobody" if as_root else None)
         line = cls.server.stdout.readline()
@@ -62,6 +71,8 @@ class Served(unittest.TestCase):
         cls.server.wait(10)
         cls.stderr.close()
         cls.folder.cleanup()
+        if cls.serverCopy is not None:
+            cls.serverCopy.unlink()
 
     def connect(self):
         connection = socket.create_connection(("127.0.0.1", self.port), timeout=30)
