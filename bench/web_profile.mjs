@@ -53,6 +53,15 @@ function threadsOf(events) {
   return names;
 }
 
+// Where a task was posted from, as the trace's RunTask events say.
+function postedFrom(e) {
+  const a = e.args || {};
+  const from = (a.task && a.task.posted_from) || a.src || {};
+  const fn = from.function_name || a.src_func;
+  const file = (from.file_name || a.src_file || '').split('/').pop();
+  return fn ? `${e.name} ${file}:${fn}` : e.name;
+}
+
 // Each thread's complete events, nested: a list of top-level events, each
 // with its children.
 function nested(events) {
@@ -61,7 +70,7 @@ function nested(events) {
     if (e.ph !== 'X' || e.dur === undefined) continue;
     const key = `${e.pid}:${e.tid}`;
     if (!byThread.has(key)) byThread.set(key, []);
-    byThread.get(key).push({name: e.name, ts: e.ts, dur: e.dur, children: []});
+    byThread.get(key).push({name: e.name, ts: e.ts, dur: e.dur, children: [], from: postedFrom(e)});
   }
   const trees = new Map();
   for (const [key, list] of byThread) {
@@ -73,12 +82,16 @@ function nested(events) {
       (open.length ? open.at(-1).children : top).push(e);
       open.push(e);
     }
+    // A task's outermost event may be the timeline's RunTask, without
+    // args: the first event inside it that says where it came from names it.
+    const named = (e) => e.from !== e.name || !e.children.length ? e.from : named(e.children[0]);
+    for (const e of top) e.from = named(e);
     trees.set(key, top);
   }
   return trees;
 }
 
-function kindTimes(top) {
+function kindTimes(top, other) {
   const out = new Map();
   const visit = (e) => {
     const kind = kinds[e.name];
@@ -93,8 +106,14 @@ function kindTimes(top) {
   for (const e of top) {
     const counted = visit(e);
     out.set('other (the scheduler, idle tasks)', (out.get('other (the scheduler, idle tasks)') || 0) + e.dur - counted);
+    other.set(e.from, (other.get(e.from) || 0) + e.dur - counted);
   }
   return out;
+}
+
+// A thread's top-level events by name, summed.
+function byName(top, into) {
+  for (const e of top) into.set(e.from, (into.get(e.from) || 0) + e.dur);
 }
 
 function traceSummary(events) {
@@ -103,6 +122,7 @@ function traceSummary(events) {
   // Threads of the same name in processes of the same kind (the page's
   // renderer and the service worker's, say) are summed.
   const busy = new Map();
+  const pool = new Map();
   let main = null;
   for (const [key, top] of trees) {
     const [pid] = key.split(':');
@@ -111,11 +131,13 @@ function traceSummary(events) {
     const total = top.reduce((a, e) => a + e.dur, 0);
     const where = `${process}: ${thread}`;
     busy.set(where, (busy.get(where) || 0) + total);
+    if (process === 'Renderer' && thread !== 'CrRendererMain') byName(top, pool);
     if (process === 'Renderer' && thread === 'CrRendererMain' && (!main || total > main.total)) {
       main = {total, top};
     }
   }
-  return {busy, kinds: main ? kindTimes(main.top) : new Map()};
+  const other = new Map();
+  return {busy, pool, other, kinds: main ? kindTimes(main.top, other) : new Map()};
 }
 
 // Self time of the sampled functions: the game's WebAssembly as one, the
@@ -194,6 +216,8 @@ try {
                 `the floor page ${f.frameCount}`);
     table('Busy time of each thread (its top-level trace events)', p, f, (r) => r.trace.busy, 12);
     table('The renderer\'s main thread by kind of work', p, f, (r) => r.trace.kinds);
+    table('The renderer\'s main thread, the rest of "other", by top-level event', p, f, (r) => r.trace.other, 10);
+    table('The renderer\'s other threads, by top-level event', p, f, (r) => r.trace.pool, 10);
     table('JavaScript and WebAssembly sampled, self time', p, f, (r) => r.js, 24);
   }
 } finally {
