@@ -109,7 +109,8 @@ mergeInto(LibraryManager.library, {
       function wake(how) {
         if (sleep.wake !== wake) return;
         sleep.wake = null;
-        clearTimeout(timer);
+        // A timer that has fired needs no clearing.
+        if (timer) clearTimeout(timer);
         Module.tolvaneWake = null;
         var error = performance.now() - deadline;
         if (how === 'timer') {
@@ -125,7 +126,7 @@ mergeInto(LibraryManager.library, {
       sleep.deadline = deadline;
       sleep.due = deadline - lead;
       Module.tolvaneWake = function() { wake('hidden'); };
-      timer = setTimeout(function() { wake('timer'); }, Math.max(0, ms - lead));
+      timer = setTimeout(function() { timer = 0; wake('timer'); }, Math.max(0, ms - lead));
     });
   },
 
@@ -133,14 +134,17 @@ mergeInto(LibraryManager.library, {
   // drawn, Chromium holds back every task of the page, the sleep's timer
   // among them, until that frame is drawn: up to a display frame (16.7 ms)
   // past the timer's time, a frame of the game lost at every touch or key.
-  // The game asks for a frame at nearly every flip (TOLVANE_PRESENT). Two
+  // The game asks for a frame at nearly every flip (its putImageData). Two
   // things that Chromium does not hold back end the sleep instead: an
-  // animation frame, asked for with every frame the page asks for, wakes a
-  // sleep that is due by then; and an input that comes within
-  // TOLVANE_INPUT_WAKE ms of the sleep's end wakes the game at once, the
-  // rest of the sleep owed to the next (the game's clock counts it as
-  // passed, SDL_GetTicks). Either way the frame comes at most about half a
-  // display frame early or late, and the game keeps its pace.
+  // animation frame, asked for as each input is handled, wakes a sleep
+  // that is due by then, in the very frame that the input held back; and
+  // an input that comes within TOLVANE_INPUT_WAKE ms of the sleep's end
+  // wakes the game at once, the rest of the sleep owed to the next (the
+  // game's clock counts it as passed, SDL_GetTicks). Either way the frame
+  // comes at most about half a display frame early or late, and the game
+  // keeps its pace. With no input nothing is held back, and the page asks
+  // for no animation frames: each costs the page a frame of the
+  // compositor's, a tenth of a frame of play.
   $TOLVANE_FRAME: {asked: false},
   $TOLVANE_ASK_FRAME__deps: ['$TOLVANE_FRAME', '$TOLVANE_SLEEP'],
   $TOLVANE_ASK_FRAME: function() {
@@ -155,11 +159,13 @@ mergeInto(LibraryManager.library, {
   $TOLVANE_INPUT_WAKE: 8,
   // Listening on the window, after the page's own listeners (touch.js,
   // SDL's keys) have told the game of the input: passive, it holds nothing
-  // up.
-  $TOLVANE_INPUT__deps: ['$TOLVANE_FRAME', '$TOLVANE_SLEEP', '$TOLVANE_INPUT_WAKE'],
+  // up. The frame it asks for is the one the input holds tasks back for:
+  // either one the page had asked for already, or this one.
+  $TOLVANE_INPUT__deps: ['$TOLVANE_ASK_FRAME', '$TOLVANE_SLEEP', '$TOLVANE_INPUT_WAKE'],
   $TOLVANE_INPUT: function() {
+    TOLVANE_ASK_FRAME();
     var sleep = TOLVANE_SLEEP;
-    if (sleep.wake && TOLVANE_FRAME.asked && sleep.deadline - performance.now() <= TOLVANE_INPUT_WAKE) {
+    if (sleep.wake && sleep.deadline - performance.now() <= TOLVANE_INPUT_WAKE) {
       sleep.wake('input');
     }
   },
@@ -332,7 +338,7 @@ mergeInto(LibraryManager.library, {
   // it shows, as a title that has faded in does not; the count of presented
   // frames (bench/web.sh) counts every flip, and the first ends the page's
   // loading message. Module.tolvaneHanded counts the frames handed over.
-  $TOLVANE_PRESENT__deps: ['$TOLVANE_ASK_FRAME'],
+  $TOLVANE_PRESENT__deps: [],
   $TOLVANE_PRESENT: function(surf) {
     var data = SDL.surfaces[surf];
     if (!data || !data.tolvaneInMemory) return;
@@ -356,7 +362,6 @@ mergeInto(LibraryManager.library, {
       data.tolvaneWas.set(frame);
     }
     data.ctx.putImageData(shown, 0, 0);
-    TOLVANE_ASK_FRAME();
     Module.tolvaneHanded = (Module.tolvaneHanded || 0) + 1;
   },
 

@@ -19,12 +19,14 @@ function library() {
   const clock = {now: 0};
   const timers = new Map();
   const yields = [];
+  const frames = [];
   const context = {
     performance: {now: () => clock.now},
     Date: {now: () => clock.now},
     setTimeout: (run, ms) => { timers.set(timers.size + 1, {run, at: clock.now + ms}); return timers.size; },
     clearTimeout: (id) => timers.delete(id),
-    requestAnimationFrame: () => 0,
+    requestAnimationFrame: (run) => { frames.push(run); return frames.length; },
+    window: {},
     Module: {},
     SDL: {startTime: 0},
     Asyncify: {State: {Normal: 0}, state: 0, handleSleep: (start) => { yields.push(clock.now); start(() => {}); }},
@@ -45,7 +47,7 @@ function library() {
       if (timer.at <= clock.now) { timers.delete(id); timer.run(); }
     }
   };
-  return {lib, context, yields, pass};
+  return {lib, context, yields, frames, clock, pass};
 }
 
 test('a title frame after a sleep that an input ended early still shows what it read at once', () => {
@@ -73,4 +75,50 @@ test('a title frame after a sleep that an input ended early still shows what it 
   pass(70);
   assert.equal(lib.SDL_GetTicks(), 80, 'and for all three: 15 owed, 50 and 15');
   assert.equal(context.TOLVANE_SLEEP.wake, null, 'and it is over');
+});
+
+// A frame of the screen's pixels: what TOLVANE_PRESENT hands over, and a
+// canvas that counts what it is handed.
+function screen(context) {
+  context.HEAPU8 = new Uint8Array(16);
+  const canvas = {handed: 0};
+  canvas.ctx = {
+    createImageData: (w, h) => ({data: new Uint8ClampedArray(w * h * 4)}),
+    putImageData: () => { ++canvas.handed; },
+  };
+  context.SDL.surfaces = {1: {width: 2, height: 2, buffer: 0, tolvaneInMemory: true, ctx: canvas.ctx}};
+  return canvas;
+}
+
+test('the page asks for an animation frame only when an input comes, and that frame wakes a sleep due', () => {
+  const {lib, context, frames, clock, pass} = library();
+  const canvas = screen(context);
+  // Frames of play, each one new: an animation frame asked for at each
+  // would cost the page a frame of its own, which a desynchronized canvas
+  // otherwise skips.
+  for (let i = 0; i < 5; ++i) {
+    context.HEAPU8[0] = i + 1;
+    lib.SDL_Flip(1);
+    lib.SDL_Delay(15);
+    pass(15);
+  }
+  assert.equal(canvas.handed, 5, 'every new frame is handed to the canvas');
+  assert.equal(frames.length, 0, 'no input, no animation frame');
+  // A key 10 ms into the next sleep: Chromium now holds the sleep's timer
+  // back until the frame under way is drawn, and the animation frame asked
+  // for with the key wakes the sleep then, its timer still held.
+  context.HEAPU8[0] = 9;
+  lib.SDL_Flip(1);
+  lib.SDL_Delay(15);
+  pass(2);
+  context.TOLVANE_INPUT();
+  assert.equal(frames.length, 1, 'the input asks for one');
+  assert.notEqual(context.TOLVANE_SLEEP.wake, null, 'the sleep goes on, not within its last 8 ms');
+  context.TOLVANE_INPUT();
+  assert.equal(frames.length, 1, 'and no more while it is pending');
+  // The frame is drawn 16 ms on, the clock moved on but the sleep's timer
+  // not yet run.
+  clock.now += 16;
+  frames.shift()();
+  assert.equal(context.TOLVANE_SLEEP.wake, null, 'the animation frame woke the sleep due');
 });
