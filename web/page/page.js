@@ -9,10 +9,14 @@
   var canvas = document.getElementById('canvas');
   // Every pixel the game shows is opaque (its images are converted without
   // their alpha), so the canvas is made opaque: the browser need not blend
-  // the picture over the page (a large picture's title cost less so). Not
-  // desynchronized: on a large picture that made the title dearer
-  // (docs/performance.md). The module takes the context the canvas has.
-  canvas.getContext('2d', {alpha: false});
+  // the picture over the page. Desynchronized as well, each frame reaches
+  // the screen without a frame of the page's own (its commit and its
+  // compositing): with no animation frame asked for at each flip
+  // (library.js), a third off the title's CPU and a fifth off play's,
+  // at every window size measured (docs/performance.md). Never
+  // desynchronized alone: without the opaque canvas it costs more. The
+  // module takes the context the canvas has.
+  canvas.getContext('2d', {alpha: false, desynchronized: true});
   var message = document.getElementById('message');
   var status = document.getElementById('status');
   var cue = document.getElementById('cue');
