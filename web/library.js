@@ -338,6 +338,12 @@ mergeInto(LibraryManager.library, {
   // it shows, as a title that has faded in does not; the count of presented
   // frames (bench/web.sh) counts every flip, and the first ends the page's
   // loading message. Module.tolvaneHanded counts the frames handed over.
+  // The canvas takes the frame straight from the module's memory. A copy
+  // of the frame handed over is kept to compare the next one with; after
+  // a run of new frames (play) only every fourth is kept, and the frame
+  // after it compared, since a copy of the whole frame costs the page more
+  // than the comparison does: a frame that stands still is then handed over
+  // at most four times more.
   $TOLVANE_PRESENT__deps: [],
   $TOLVANE_PRESENT: function(surf) {
     var data = SDL.surfaces[surf];
@@ -346,22 +352,25 @@ mergeInto(LibraryManager.library, {
     // The views are made again only when the module's memory has grown.
     if (!data.tolvaneFrame || data.tolvaneFrame.buffer !== HEAPU8.buffer) {
       data.tolvaneFrame = new Int32Array(HEAPU8.buffer, data.buffer, count);
+      data.tolvaneImage = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, data.buffer, count * 4),
+                                        data.width, data.height);
+      data.tolvaneWas = data.tolvaneWas || new Int32Array(count);
     }
     var frame = data.tolvaneFrame;
-    var shown = data.tolvaneShown;
-    if (shown) {
-      var was = data.tolvaneWas;
-      var i = 0;
-      while (i < count && was[i] === frame[i]) ++i;
-      if (i === count) return;
-      // What precedes the first difference is there already.
-      was.set(frame.subarray(i), i);
-    } else {
-      shown = data.tolvaneShown = data.ctx.createImageData(data.width, data.height);
-      data.tolvaneWas = new Int32Array(shown.data.buffer, 0, count);
-      data.tolvaneWas.set(frame);
+    var was = data.tolvaneWas;
+    // What precedes the first difference is in the copy already.
+    var from = 0;
+    if (data.tolvaneKept) {
+      while (from < count && was[from] === frame[from]) ++from;
+      if (from === count) {
+        data.tolvaneFresh = 0;
+        return;
+      }
     }
-    data.ctx.putImageData(shown, 0, 0);
+    var fresh = data.tolvaneFresh = (data.tolvaneFresh || 0) + 1;
+    data.tolvaneKept = fresh < 8 || fresh % 4 === 0;
+    if (data.tolvaneKept) was.set(from > 0 ? frame.subarray(from) : frame, from);
+    data.ctx.putImageData(data.tolvaneImage, 0, 0);
     Module.tolvaneHanded = (Module.tolvaneHanded || 0) + 1;
   },
 

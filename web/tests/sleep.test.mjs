@@ -4,51 +4,7 @@
 //   node --test web/tests/sleep.test.mjs
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {readFileSync} from 'node:fs';
-import {dirname, join} from 'node:path';
-import {fileURLToPath} from 'node:url';
-import vm from 'node:vm';
-
-const root = join(dirname(fileURLToPath(import.meta.url)), '../..');
-
-// The library's functions in a context of their own. What the build fills
-// in (@NAME@, {{{ }}}) is no part of the sleeps, so 0 stands for it.
-function library() {
-  const source = readFileSync(join(root, 'web/library.js'), 'utf8')
-      .replace(/\{\{\{[\s\S]*?\}\}\}/g, '0').replace(/@\w+@/g, '0');
-  const clock = {now: 0};
-  const timers = new Map();
-  const yields = [];
-  const frames = [];
-  const context = {
-    performance: {now: () => clock.now},
-    Date: {now: () => clock.now},
-    setTimeout: (run, ms) => { timers.set(timers.size + 1, {run, at: clock.now + ms}); return timers.size; },
-    clearTimeout: (id) => timers.delete(id),
-    requestAnimationFrame: (run) => { frames.push(run); return frames.length; },
-    window: {},
-    Module: {},
-    SDL: {startTime: 0},
-    Asyncify: {State: {Normal: 0}, state: 0, handleSleep: (start) => { yields.push(clock.now); start(() => {}); }},
-    runtimeKeepalivePush() {}, runtimeKeepalivePop() {}, callUserCallback: (run) => run(),
-    LibraryManager: {library: {}},
-    mergeInto: (into, entries) => Object.assign(into, entries),
-  };
-  vm.createContext(context);
-  vm.runInContext(source, context);
-  const lib = context.LibraryManager.library;
-  for (const [name, value] of Object.entries(lib)) {
-    if (name.startsWith('$')) context[name.slice(1)] = value;
-  }
-  // Time passes, and the timers due by then fire.
-  const pass = (ms) => {
-    clock.now += ms;
-    for (const [id, timer] of timers) {
-      if (timer.at <= clock.now) { timers.delete(id); timer.run(); }
-    }
-  };
-  return {lib, context, yields, frames, clock, pass};
-}
+import {library, screen} from './library.mjs';
 
 test('a title frame after a sleep that an input ended early still shows what it read at once', () => {
   const {lib, context, yields, pass} = library();
@@ -76,19 +32,6 @@ test('a title frame after a sleep that an input ended early still shows what it 
   assert.equal(lib.SDL_GetTicks(), 80, 'and for all three: 15 owed, 50 and 15');
   assert.equal(context.TOLVANE_SLEEP.wake, null, 'and it is over');
 });
-
-// A frame of the screen's pixels: what TOLVANE_PRESENT hands over, and a
-// canvas that counts what it is handed.
-function screen(context) {
-  context.HEAPU8 = new Uint8Array(16);
-  const canvas = {handed: 0};
-  canvas.ctx = {
-    createImageData: (w, h) => ({data: new Uint8ClampedArray(w * h * 4)}),
-    putImageData: () => { ++canvas.handed; },
-  };
-  context.SDL.surfaces = {1: {width: 2, height: 2, buffer: 0, tolvaneInMemory: true, ctx: canvas.ctx}};
-  return canvas;
-}
 
 test('the page asks for an animation frame only when an input comes, and that frame wakes a sleep due', () => {
   const {lib, context, frames, clock, pass} = library();
