@@ -12,7 +12,7 @@
   // the picture over the page. Desynchronized as well, each frame reaches
   // the screen without a frame of the page's own (its commit and its
   // compositing): with no animation frame asked for at each flip
-  // (library.js), a third off the title's CPU and a fifth off play's,
+  // (library.js), a third off the title's CPU and a quarter off play's,
   // at every window size measured (docs/performance.md). Never
   // desynchronized alone: without the opaque canvas it costs more. The
   // module takes the context the canvas has.
