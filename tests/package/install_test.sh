@@ -223,6 +223,13 @@ rm -rf "${player:?}/${art_folder:?}"
 # is the player's, so that the player's own next start works.
 if [ "$(id -u)" -eq 0 ]; then
     chmod 755 "$work"  # the player runs the installed game too
+    # The sanitizers' suppressions where the player can read them: in a
+    # clone inside a folder of root's alone (mktemp -d) they are out of
+    # the player's reach, and the sanitized game would stop at its start.
+    if [[ ${LSAN_OPTIONS:-} =~ suppressions=([^:]+) ]]; then
+        install -m 644 "${BASH_REMATCH[1]}" "$work/lsan.supp"
+        LSAN_OPTIONS=${LSAN_OPTIONS/"${BASH_REMATCH[1]}"/"$work/lsan.supp"}
+    fi
     nobody_home="$work/nobody"
     victim="$work/victim"
     # the link, under the player's data home; what it leads to
