@@ -143,8 +143,8 @@ mergeInto(LibraryManager.library, {
   // game's clock counts it as passed, SDL_GetTicks). Either way the frame
   // comes at most about half a display frame early or late, and the game
   // keeps its pace. With no input nothing is held back, and the page asks
-  // for no animation frames: each costs the page a frame of the
-  // compositor's, a tenth of a frame of play.
+  // for no animation frame: each would cost a frame of the page's own, its
+  // commit and compositing, which a desynchronized canvas (page.js) skips.
   $TOLVANE_FRAME: {asked: false},
   $TOLVANE_ASK_FRAME__deps: ['$TOLVANE_FRAME', '$TOLVANE_SLEEP'],
   $TOLVANE_ASK_FRAME: function() {
