@@ -111,8 +111,8 @@ function kindTimes(top, other) {
   return out;
 }
 
-// A thread's top-level events by name, summed.
-function byName(top, into) {
+// A thread's top-level events by the task each ran, summed.
+function byTask(top, into) {
   for (const e of top) into.set(e.from, (into.get(e.from) || 0) + e.dur);
 }
 
@@ -131,7 +131,7 @@ function traceSummary(events) {
     const total = top.reduce((a, e) => a + e.dur, 0);
     const where = `${process}: ${thread}`;
     busy.set(where, (busy.get(where) || 0) + total);
-    if (process === 'Renderer' && thread !== 'CrRendererMain') byName(top, pool);
+    if (process === 'Renderer' && thread !== 'CrRendererMain') byTask(top, pool);
     if (process === 'Renderer' && thread === 'CrRendererMain' && (!main || total > main.total)) {
       main = {total, top};
     }

@@ -344,7 +344,6 @@ mergeInto(LibraryManager.library, {
   // after it compared, since a copy of the whole frame costs the page more
   // than the comparison does: a frame that stands still is then handed over
   // at most four times more.
-  $TOLVANE_PRESENT__deps: [],
   $TOLVANE_PRESENT: function(surf) {
     var data = SDL.surfaces[surf];
     if (!data || !data.tolvaneInMemory) return;

@@ -13,10 +13,9 @@ test('a title frame after a sleep that an input ended early still shows what it 
   lib.SDL_Flip();
   lib.SDL_Delay(15);
   assert.equal(yields.length, 1, 'a sleep after a flip yields');
-  // A frame the page asked for is not yet drawn, and a finger lands 5 ms
-  // before the sleep's end: the game wakes then, 5 ms owed.
+  // A finger lands 5 ms before the sleep's end: the game wakes then, 5 ms
+  // owed.
   pass(10);
-  context.TOLVANE_FRAME.asked = true;
   context.TOLVANE_INPUT();
   assert.equal(context.TOLVANE_SLEEP.wake, null, 'the input ended the sleep');
   assert.equal(lib.SDL_GetTicks(), 15, 'the clock counts the owed rest as passed');
@@ -47,7 +46,7 @@ test('the page asks for an animation frame only when an input comes, and that fr
   }
   assert.equal(canvas.handed, 5, 'every new frame is handed to the canvas');
   assert.equal(frames.length, 0, 'no input, no animation frame');
-  // A key 10 ms into the next sleep: Chromium now holds the sleep's timer
+  // A key 2 ms into the next sleep: Chromium now holds the sleep's timer
   // back until the frame under way is drawn, and the animation frame asked
   // for with the key wakes the sleep then, its timer still held.
   context.HEAPU8[0] = 9;
